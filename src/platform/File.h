@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qvn::platform {
+
+enum class Access { Read, Write, ReadWrite };
+
+// What other openers of the same file may do while this one is open, as the
+// Windows share modes: "no sharing", "deny write", "deny read", "deny none".
+// Emulated with advisory locks, so every process of this program honours them.
+enum class Share { Exclusive, DenyWrite, DenyRead, DenyNone };
+
+enum class Disposition {
+    OpenExisting, // the file must exist
+    CreateAlways, // create, or truncate an existing file
+    CreateNew,    // create; an existing file is an error
+    OpenAlways,   // open, creating it when missing
+};
+
+enum class SeekFrom { Begin, Current, End };
+
+// An open file: released on every path (RAII), move-only. Every failure
+// raises FileError with the system's message and the file's path text.
+class File {
+public:
+    // Raises FileError "Cannot open file "<text>". <reason>" (or "Cannot
+    // create file ..." when creating), the reason of a share conflict being
+    // "The process cannot access the file because it is being used by
+    // another process."
+    static File open(std::string_view pathText, Access access, Share share,
+                     Disposition disposition = Disposition::OpenExisting);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // Reads up to size bytes; fewer only at the end of the file.
+    std::size_t read(void* buffer, std::size_t size);
+    void write(const void* buffer, std::size_t size);
+    std::int64_t seek(std::int64_t offset, SeekFrom from = SeekFrom::Begin);
+    std::int64_t position();
+    std::int64_t size();
+    void truncate(std::int64_t size);
+    void sync(); // flush to the disk (fsync)
+    void close();
+
+    bool isOpen() const noexcept { return fd_ >= 0; }
+    int descriptor() const noexcept { return fd_; }
+    const std::string& pathText() const noexcept { return pathText_; }
+
+private:
+    File(int fd, std::string pathText) noexcept;
+    [[noreturn]] void fail(std::string_view what) const;
+
+    int fd_ = -1;
+    std::string pathText_;
+};
+
+} // namespace qvn::platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "DriveMap.h"
+
+// File-system operations on path texts. Relative texts are taken from the
+// current directory ("x.txt", "\x.txt", "C:x.txt" as Windows takes them);
+// every text passes through the process-wide drive map at this boundary.
+namespace qvn::platform {
+
+// The host path of a path text (absolute or relative); nullopt when it lies
+// on a drive that is not mapped.
+std::optional<std::string> hostPathOf(std::string_view pathText);
+
+// Like hostPathOf, but a path on an unmapped drive raises FileError (ENOENT)
+// with the given verb: "Cannot open file "<text>". <system message>".
+std::string requireHostPath(std::string_view pathText, std::string_view verb);
+
+// A host path (from a dialog or the command line) to its path text.
+std::string pathTextOf(std::string_view hostPath);
+
+bool fileExists(std::string_view pathText);      // a file, not a folder
+bool directoryExists(std::string_view pathText); // a folder
+bool deleteFile(std::string_view pathText);      // false when refused (errno set)
+bool createDir(std::string_view pathText);       // one level; false when refused
+bool removeDir(std::string_view pathText);       // an empty folder; false when refused
+bool renameFile(std::string_view from, std::string_view to); // replaces "to"
+
+// The current directory as a path text ("C:\work"), without a trailing "\"
+// unless it is a drive root.
+std::string getCurrentDir();
+// Make a folder the current directory; false when refused.
+bool setCurrentDir(std::string_view pathText);
+// As setCurrentDir, but a refusal raises InOutError.
+void changeDir(std::string_view pathText);
+
+// Copy a file; with failIfExists an existing destination is an error.
+// false when refused (errno set).
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists);
+
+// The folder for temporary files as a path text ending in "\": $TMPDIR, else
+// /tmp; empty when neither is a usable folder.
+std::string tempDirectory();
+
+// Create a new, empty file with a unique name "<prefix>XXXXXX.tmp" in a
+// folder, exclusively (never by guessing a free name), and give its path
+// text. Raises FileError when it cannot be created.
+std::string createTempFile(std::string_view folderText, std::string_view prefix);
+
+// The folder of the running executable as a host path (no trailing "/").
+std::string executableDirectory();
+
+// The drive type of a root ("C:\" or "C:"): NoRootDir when the drive is not
+// mapped.
+DriveType driveType(std::string_view rootText);
+
+// The volume label of a root: the first line of ".windows-label" in the
+// drive's host folder, empty when that file is missing. nullopt when the
+// query fails: the drive is not mapped, or its folder is missing (for a
+// removable drive: no medium).
+std::optional<std::string> volumeLabel(std::string_view rootText);
+
+} // namespace qvn::platform
