@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""Upload and download of one large file over loopback with our FTP client and
+with curl, against the same pyftpdlib server and file, several runs each.
+Prints the median throughputs, our/curl ratios and our peak RSS.
+
+  bench/ftp/ftp_bench.py BUILD_DIR [--size-mib 1024] [--runs 3] [--dir DIR]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "..", "..", "tests", "support", "ftp_server.py")
+USER, PASSWORD = "bench", "bench-pw"
+
+
+def make_file(path, size):
+    chunk = os.urandom(1 << 20)
+    with open(path, "wb") as out:
+        for _ in range(size >> 20):
+            out.write(chunk)
+
+
+def timed(command, env=None):
+    start = time.monotonic()
+    done = subprocess.run(command, env=env, check=True, stdout=subprocess.PIPE, text=True)
+    return time.monotonic() - start, done.stdout
+
+
+def remove(path):
+    if os.path.exists(path):
+        os.remove(path)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("--size-mib", type=int, default=1024)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--dir", default=None, help="work folder (default: a new one under $TMPDIR)")
+    args = parser.parse_args()
+
+    driver = os.path.join(args.build_dir, "bin", "qvn_ftp_bench")
+    work = tempfile.mkdtemp(prefix="qvn-ftp-bench-", dir=args.dir)
+    root = os.path.join(work, "root")
+    local = os.path.join(work, "local")
+    os.makedirs(root)
+    os.makedirs(local)
+    size = args.size_mib << 20
+    source = os.path.join(local, "source.bin")
+    make_file(source, size)
+    shutil.copyfile(source, os.path.join(root, "remote.bin"))
+
+    server = subprocess.Popen(["/usr/bin/python3", SERVER, "--root", root, "--user", USER, "--password", PASSWORD],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        port = server.stdout.readline().strip()
+        url = f"ftp://{USER}:{PASSWORD}@127.0.0.1:{port}/"
+        env = dict(os.environ, QVN_FTP_PASSWORD=PASSWORD)
+        ours = ["127.0.0.1", port, USER]
+        times = {key: [] for key in ("our get", "curl get", "our put", "curl put")}
+        peak_rss = 0
+        fetched = os.path.join(local, "fetched.bin")
+        stored = os.path.join(root, "stored.bin")
+        for _ in range(args.runs):
+            remove(fetched)
+            seconds, out = timed([driver, "get", *ours, fetched, "remote.bin"], env)
+            times["our get"].append(seconds)
+            peak_rss = max(peak_rss, int(out.split()[-1]))
+            assert os.path.getsize(fetched) == size
+            remove(fetched)
+            times["curl get"].append(timed(["curl", "-s", "-S", "-o", fetched, url + "remote.bin"])[0])
+            remove(fetched)
+
+            remove(stored)
+            seconds, out = timed([driver, "put", *ours, source, "stored.bin"], env)
+            times["our put"].append(seconds)
+            peak_rss = max(peak_rss, int(out.split()[-1]))
+            assert os.path.getsize(stored) == size
+            remove(stored)
+            times["curl put"].append(timed(["curl", "-s", "-S", "-T", source, url + "stored.bin"])[0])
+            remove(stored)
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work)
+
+    mib = size / (1 << 20)
+    rate = {key: mib / statistics.median(values) for key, values in times.items()}
+    for key, value in rate.items():
+        print(f"{key:9s} {value:8.1f} MiB/s  (median of {args.runs})")
+    print(f"download ratio ours/curl: {rate['our get'] / rate['curl get']:.2f}x")
+    print(f"upload   ratio ours/curl: {rate['our put'] / rate['curl put']:.2f}x")
+    print(f"our peak RSS: {peak_rss / 1024:.1f} MiB")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
