@@ -3,6 +3,10 @@
 with curl, against the same pyftpdlib server and file, several runs each.
 Prints the median throughputs, our/curl ratios and our peak RSS.
 
+Our download counts only once the file is flushed to disk (fsync), which curl
+does not do; "curl get+sync" adds that same flush to curl's run (sync FILE),
+so that the download ratio compares the same work.
+
   bench/ftp/ftp_bench.py BUILD_DIR [--size-mib 1024] [--runs 3] [--dir DIR]
 """
 import argparse
@@ -63,7 +67,7 @@ def main():
         url = f"ftp://{USER}:{PASSWORD}@127.0.0.1:{port}/"
         env = dict(os.environ, QVN_FTP_PASSWORD=PASSWORD)
         ours = ["127.0.0.1", port, USER]
-        times = {key: [] for key in ("our get", "curl get", "our put", "curl put")}
+        times = {key: [] for key in ("our get", "curl get", "curl get+sync", "our put", "curl put")}
         peak_rss = 0
         fetched = os.path.join(local, "fetched.bin")
         stored = os.path.join(root, "stored.bin")
@@ -75,6 +79,9 @@ def main():
             assert os.path.getsize(fetched) == size
             remove(fetched)
             times["curl get"].append(timed(["curl", "-s", "-S", "-o", fetched, url + "remote.bin"])[0])
+            remove(fetched)
+            times["curl get+sync"].append(
+                timed(["sh", "-c", 'curl -s -S -o "$1" "$2" && sync "$1"', "-", fetched, url + "remote.bin"])[0])
             remove(fetched)
 
             remove(stored)
@@ -93,9 +100,10 @@ def main():
     mib = size / (1 << 20)
     rate = {key: mib / statistics.median(values) for key, values in times.items()}
     for key, value in rate.items():
-        print(f"{key:9s} {value:8.1f} MiB/s  (median of {args.runs})")
-    print(f"download ratio ours/curl: {rate['our get'] / rate['curl get']:.2f}x")
-    print(f"upload   ratio ours/curl: {rate['our put'] / rate['curl put']:.2f}x")
+        print(f"{key:14s} {value:8.1f} MiB/s  (median of {args.runs})")
+    print(f"download ratio ours/curl:      {rate['our get'] / rate['curl get']:.2f}x")
+    print(f"download ratio ours/curl+sync: {rate['our get'] / rate['curl get+sync']:.2f}x")
+    print(f"upload   ratio ours/curl:      {rate['our put'] / rate['curl put']:.2f}x")
     print(f"our peak RSS: {peak_rss / 1024:.1f} MiB")
 
 
