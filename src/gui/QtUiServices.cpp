@@ -6,6 +6,7 @@
 
 #include "gui/InputBoxDialog.h"
 #include "gui/QtText.h"
+#include "gui/TransferProgressBox.h"
 #include "platform/FileSystem.h"
 
 namespace qvn::gui {
@@ -112,6 +113,11 @@ void QtUiServices::processMessages()
 void QtUiServices::beep()
 {
     QApplication::beep();
+}
+
+std::unique_ptr<ui::TransferProgress> QtUiServices::beginTransferProgress()
+{
+    return std::make_unique<TransferProgressBox>(toQt(title()), mainWindow_);
 }
 
 } // namespace qvn::gui

@@ -19,6 +19,7 @@ public:
     std::optional<std::string> openFileDialog() override;
     void processMessages() override;
     void beep() override;
+    std::unique_ptr<ui::TransferProgress> beginTransferProgress() override;
 
 private:
     QWidget* mainWindow_ = nullptr;

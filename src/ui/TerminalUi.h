@@ -25,6 +25,7 @@ public:
     std::optional<std::string> openFileDialog() override { return openFileAnswer_; }
     void processMessages() override {}
     void beep() override;
+    std::unique_ptr<TransferProgress> beginTransferProgress() override;
 
 private:
     Answer readAnswer(Buttons buttons, Answer defaultButton);

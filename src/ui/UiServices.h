@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "ui/TransferProgress.h"
 
 // The one way the core talks to the user. The GUI answers through widgets, the
 // terminal modes through standard input and output, the tests from a script.
@@ -53,6 +56,9 @@ public:
 
     // The system's default beep.
     virtual void beep() = 0;
+
+    // The progress box of a network transfer, shown until it is destroyed.
+    virtual std::unique_ptr<TransferProgress> beginTransferProgress() = 0;
 
     // A plain box: the text, one OK button, no icon.
     void showMessage(const std::string& text);

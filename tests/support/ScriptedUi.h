@@ -31,12 +31,15 @@ public:
     std::optional<std::string> openFileDialog() override;
     void processMessages() override;
     void beep() override { ++beeps_; }
+    std::unique_ptr<ui::TransferProgress> beginTransferProgress() override;
 
     // Every box shown, in order, with its caption resolved.
     const std::vector<ui::MessageBoxRequest>& messages() const { return messages_; }
     const std::vector<ui::InputBoxRequest>& inputs() const { return inputs_; }
     int beeps() const { return beeps_; }
     int pumps() const { return pumps_; }
+    // Progress updates of transfers.
+    int transferUpdates() const { return transferUpdates_; }
     bool scriptDone() const { return script_.empty(); }
 
     // Runs on every processMessages call: stands for what the user does while
@@ -58,6 +61,7 @@ private:
     std::vector<ui::InputBoxRequest> inputs_;
     int beeps_ = 0;
     int pumps_ = 0;
+    int transferUpdates_ = 0;
 };
 
 } // namespace qvn::test
