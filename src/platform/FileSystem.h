@@ -12,8 +12,16 @@
 // every text passes through the process-wide drive map at this boundary.
 namespace qvn::platform {
 
+// A path text made absolute the Windows way and tidied: "x" and "C:x" from
+// the current directory (on another drive: from that drive's root), "\x" from
+// the current drive's root; "/" becomes "\", doubled separators and "." go,
+// ".." climbs but never above the root, the drive letter is upper case, and
+// only a drive root keeps a trailing "\" ("C:\"). A network path and an empty
+// text come back unchanged.
+std::string expandPathText(std::string_view pathText);
+
 // The host path of a path text (absolute or relative); nullopt when it lies
-// on a drive that is not mapped.
+// on a drive that is not mapped, is a network path or is empty.
 std::optional<std::string> hostPathOf(std::string_view pathText);
 
 // Like hostPathOf, but a path on an unmapped drive raises FileError (ENOENT)
