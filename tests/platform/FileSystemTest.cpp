@@ -128,7 +128,8 @@ TEST_F(FileSystemTest, CreatesRenamesAndRemovesFolders)
     writeFile(c_ + "/work/new/f.txt");
     EXPECT_FALSE(removeDir("C:\\work\\new"));
     EXPECT_TRUE(renameFile("C:\\work\\new\\f.txt", "C:\\work\\g.txt"));
-    EXPECT_TRUE(removeDir("C:\\work\\new"));
+    EXPECT_TRUE(renameFile("C:\\work\\new", "D:\\moved"));
+    EXPECT_TRUE(removeDir("D:\\moved"));
     EXPECT_TRUE(fileExists("C:\\work\\g.txt"));
 }
 
