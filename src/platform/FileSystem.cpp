@@ -68,10 +68,12 @@ bool refusesRemoval(const std::string& host)
     if (::lstat(host.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     if ((status.st_mode & S_IWUSR) == 0)
-        return !refuseWith(EACCES);
-    if (isInUse(host))
-        return !refuseWith(EBUSY);
-    return false;
+        errno = EACCES;
+    else if (isInUse(host))
+        errno = EBUSY;
+    else
+        return false;
+    return true;
 }
 
 // The content and the permission bits (the read-only attribute with them).
