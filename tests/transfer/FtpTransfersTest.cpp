@@ -173,10 +173,16 @@ TEST_F(FtpTransfersTest, AMissingRemoteFolderLeavesBeforeThePurge)
     EXPECT_EQ(namesIn(localDownloads()), Names{"keep.txt"});
 }
 
-TEST_F(FtpTransfersTest, AFailedLogInLeavesTheDownload)
+TEST_F(FtpTransfersTest, AFailedLogInLeavesTheDownloadWithTheLocalFolderMade)
 {
+    fs::create_directories(drive_.host("C:\\qvn"));
+    serve("a.txt", "a");
     EXPECT_THROW(transfers().DownloadAll("127.0.0.1", "qvn", "wrong"), net::FtpReplyError);
-    EXPECT_TRUE(fs::is_directory(localDownloads()) || !fs::exists(drive_.host("C:\\qvn")));
+    EXPECT_TRUE(fs::is_directory(localDownloads()));
+    EXPECT_EQ(namesIn(outgoing()), Names{"a.txt"});
+    // The server answers a failed log-in after seconds; the progress box was
+    // kept up to date meanwhile.
+    EXPECT_GT(ui_.transferUpdates(), 0);
 }
 
 TEST_F(FtpTransfersTest, DownloadFolderUsesTheGivenFolders)
