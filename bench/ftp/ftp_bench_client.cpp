@@ -1,89 +1,25 @@
-// Runs one transfer with the FTP client, the way the program's downloads and
-// uploads do (binary type, passive mode, a download made durable before it
-// counts), and prints the peak resident memory in KiB.
+// Runs one transfer with the FTP client and the transfers' local files, the
+// way the program's downloads and uploads do (binary type, passive mode, a
+// download flushed to disk before it counts), and prints the peak resident
+// memory in KiB.
 //
 //   qvn_ftp_bench get|put HOST PORT USER LOCAL REMOTE
 // The password comes from the environment variable QVN_FTP_PASSWORD.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "net/FtpClient.h"
-#include "net/FtpError.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "transfer/LocalFiles.h"
 
 namespace {
 
+using namespace qvn;
 using namespace qvn::net;
-
-class Descriptor {
-public:
-    Descriptor(const char* path, int flags) : fd_(::open(path, flags, 0644))
-    {
-        if (fd_ < 0)
-            throw std::runtime_error(std::string("cannot open ") + path + ": " + std::strerror(errno));
-    }
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-class FileSource : public DataSource {
-public:
-    explicit FileSource(const char* path) : file_(path, O_RDONLY) {}
-    std::size_t read(char* buffer, std::size_t size) override
-    {
-        const ssize_t count = ::read(file_.fd(), buffer, size);
-        if (count < 0)
-            throw std::runtime_error(std::strerror(errno));
-        return static_cast<std::size_t>(count);
-    }
-
-private:
-    Descriptor file_;
-};
-
-class FileSink : public DataSink {
-public:
-    explicit FileSink(const char* path) : file_(path, O_WRONLY | O_CREAT | O_EXCL) {}
-    void write(const char* data, std::size_t size) override
-    {
-        while (size > 0) {
-            const ssize_t count = ::write(file_.fd(), data, size);
-            if (count < 0)
-                throw std::runtime_error(std::strerror(errno));
-            data += count;
-            size -= static_cast<std::size_t>(count);
-        }
-    }
-    void commit() override
-    {
-        if (::fsync(file_.fd()) != 0)
-            throw std::runtime_error(std::strerror(errno));
-    }
-
-private:
-    Descriptor file_;
-};
-
-class FileTarget : public DownloadTarget {
-public:
-    explicit FileTarget(const char* path) : path_(path) {}
-    bool exists() const override { return ::access(path_, F_OK) == 0; }
-    std::unique_ptr<DataSink> create() override { return std::make_unique<FileSink>(path_); }
-
-private:
-    const char* path_;
-};
 
 int run(int argc, char** argv)
 {
@@ -96,11 +32,13 @@ int run(int argc, char** argv)
     FtpClient client;
     client.setTransferType(TransferType::Binary);
     client.connect(server, password != nullptr ? password : "");
+    const std::string local = platform::pathTextOf(argv[5]);
     if (std::strcmp(argv[1], "get") == 0) {
-        FileTarget target(argv[5]);
+        transfer::LocalDownloadTarget target(local);
         client.retrieve(argv[6], target);
     } else {
-        FileSource source(argv[5]);
+        platform::File file = platform::File::open(local, platform::Access::Read, platform::Share::Exclusive);
+        transfer::FileSource source(file);
         client.store(source, argv[6]);
     }
     client.disconnect();
