@@ -97,6 +97,7 @@ void FtpClient::connect(const FtpServer& server, std::string_view password)
     if (connected())
         throw FtpError("Already connected.");
     control_.reset();
+    tlsContext_.reset();
     control_ = std::make_unique<ControlConnection>(*loop_);
     try {
         connectAny(control_->channel(), resolve(*loop_, server));

@@ -73,7 +73,7 @@ private:
     std::optional<FtpReply> beginTransfer(std::string_view command, Channel& data);
     std::uint64_t receive(Channel& data, std::optional<FtpReply> final, const Consumer& consume);
     void send(Channel& data, std::optional<FtpReply> final, DataSource& source);
-    FtpReply finishTransfer(Channel& data, std::optional<FtpReply> final);
+    void finishTransfer(Channel& data, std::optional<FtpReply> final);
     void abandonTransfer(Channel& data, const std::optional<FtpReply>& final) noexcept;
     ControlConnection& control();
 

@@ -163,14 +163,13 @@ void FtpClient::send(Channel& data, std::optional<FtpReply> final, DataSource& s
     finishTransfer(data, std::move(final));
 }
 
-FtpReply FtpClient::finishTransfer(Channel& data, std::optional<FtpReply> final)
+void FtpClient::finishTransfer(Channel& data, std::optional<FtpReply> final)
 {
     data.close();
     while (!final || final->isPreliminary())
         final = control().readReply();
     if (!final->isPositive())
         throw FtpReplyError(final->code, final->text());
-    return *final;
 }
 
 void FtpClient::abandonTransfer(Channel& data, const std::optional<FtpReply>& final) noexcept
