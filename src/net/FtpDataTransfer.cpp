@@ -249,7 +249,8 @@ std::vector<std::string> FtpClient::listNames(std::string_view mask)
 void FtpClient::retrieve(std::string_view remoteName, DownloadTarget& target)
 {
     if (!isSafeLocalName(remoteName))
-        throw FtpError("The remote name \"" + printable(remoteName) + "\" is not a plain file name; the file stays on the server.",
+        throw FtpError("The remote name \"" + printable(remoteName) +
+                           "\" is not a plain file name; the file stays on the server.",
                        0, std::string(remoteName));
     if (target.exists())
         throw FtpError("Destination file already exists.", 0, std::string(remoteName));

@@ -9,7 +9,7 @@
 
 #include "net/FtpError.h"
 #include "net/MemoryStreams.h"
-#include "net/ScriptedFtpPeer.h"
+#include "support/ScriptedFtpPeer.h"
 
 namespace qvn::net {
 namespace {
@@ -256,7 +256,10 @@ TEST_F(FtpClientPeerTest, UploadSendsTheWholeStream)
 
 TEST_F(FtpClientPeerTest, ServerClosingTheControlConnectionDisconnects)
 {
-    peer_.on("CWD", [](Session& s, const std::string&) { s.reply("421 Service closing\r\n"); throw boost::system::system_error(boost::asio::error::eof); });
+    peer_.on("CWD", [](Session& s, const std::string&) {
+        s.reply("421 Service closing\r\n");
+        throw boost::system::system_error(boost::asio::error::eof); // the peer hangs up
+    });
     connect();
     EXPECT_THROW(client_.changeDir("x"), FtpReplyError);
     EXPECT_THROW(client_.changeDir("y"), FtpConnectionError);

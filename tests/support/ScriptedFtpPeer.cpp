@@ -1,4 +1,4 @@
-#include "net/ScriptedFtpPeer.h"
+#include "support/ScriptedFtpPeer.h"
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
@@ -94,7 +94,8 @@ void ScriptedFtpPeer::installDefaults()
     on("QUIT", ok("221 Bye\r\n"));
     on("PASV", [](Session& s, const std::string&) {
         s.closeData();
-        s.pasvListener_ = std::make_unique<tcp::acceptor>(s.context_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        const tcp::endpoint any(asio::ip::make_address("127.0.0.1"), 0);
+        s.pasvListener_ = std::make_unique<tcp::acceptor>(s.context_, any);
         const unsigned port = s.pasvListener_->local_endpoint().port();
         s.reply("227 Entering Passive Mode (" + s.pasvAddress + "," + std::to_string(port / 256) + "," +
                 std::to_string(port % 256) + ")\r\n");
