@@ -1,70 +1,26 @@
 #include "support/FtpServerProcess.h"
 
-#include <csignal>
-#include <cstdio>
-#include <spawn.h>
-#include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace qvn::test {
 
 namespace {
 
-std::string serverScript()
+std::vector<std::string> serverArguments(const FtpServerProcess::Options& options)
 {
-    return QVN_TEST_SUPPORT_DIR "/ftp_server.py";
+    std::vector<std::string> arguments = {"/usr/bin/python3", testSupportDir() + "/ftp_server.py",
+                                          "--root", options.root,
+                                          "--user", options.user,
+                                          "--password", options.password};
+    if (!options.certFile.empty())
+        arguments.insert(arguments.end(), {"--certfile", options.certFile, "--keyfile", options.keyFile});
+    return arguments;
 }
 
 } // namespace
 
-FtpServerProcess::FtpServerProcess(const Options& options)
+FtpServerProcess::FtpServerProcess(const Options& options) : server_(serverArguments(options))
 {
-    std::vector<std::string> args = {"/usr/bin/python3", serverScript(), "--root", options.root,
-                                     "--user", options.user, "--password", options.password};
-    if (!options.certFile.empty())
-        args.insert(args.end(), {"--certfile", options.certFile, "--keyfile", options.keyFile});
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        throw std::runtime_error("cannot start the FTP server");
-    }
-    FILE* out = ::fdopen(pipeFds[0], "r");
-    unsigned port = 0;
-    const bool gotPort = out != nullptr && std::fscanf(out, "%u", &port) == 1 && port > 0 && port < 65536;
-    if (out != nullptr)
-        std::fclose(out);
-    else
-        ::close(pipeFds[0]);
-    if (!gotPort) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        throw std::runtime_error("the FTP server did not start");
-    }
-    port_ = static_cast<std::uint16_t>(port);
-}
-
-FtpServerProcess::~FtpServerProcess()
-{
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
 }
 
 } // namespace qvn::test

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
+
+#include "support/ServerProcess.h"
 
 namespace qvn::test {
 
@@ -20,15 +21,11 @@ public:
     };
 
     explicit FtpServerProcess(const Options& options);
-    ~FtpServerProcess();
-    FtpServerProcess(const FtpServerProcess&) = delete;
-    FtpServerProcess& operator=(const FtpServerProcess&) = delete;
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return server_.port(); }
 
 private:
-    pid_t pid_ = -1;
-    std::uint16_t port_ = 0;
+    ServerProcess server_;
 };
 
 } // namespace qvn::test
