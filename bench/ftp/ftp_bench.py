@@ -11,6 +11,7 @@ so that the download ratio compares the same work.
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -30,10 +31,17 @@ def make_file(path, size):
             out.write(chunk)
 
 
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed(command, env=None):
+    """Wall seconds, output, and the CPU seconds the command used."""
+    cpu = cpu_of_children()
     start = time.monotonic()
     done = subprocess.run(command, env=env, check=True, stdout=subprocess.PIPE, text=True)
-    return time.monotonic() - start, done.stdout
+    return time.monotonic() - start, done.stdout, cpu_of_children() - cpu
 
 
 def remove(path):
@@ -68,30 +76,28 @@ def main():
         env = dict(os.environ, QVN_FTP_PASSWORD=PASSWORD)
         ours = ["127.0.0.1", port, USER]
         times = {key: [] for key in ("our get", "curl get", "curl get+sync", "our put", "curl put")}
+        cpu = {key: [] for key in times}
         peak_rss = 0
         fetched = os.path.join(local, "fetched.bin")
         stored = os.path.join(root, "stored.bin")
+        runs = {
+            "our get": ([driver, "get", *ours, fetched, "remote.bin"], fetched),
+            "curl get": (["curl", "-s", "-S", "-o", fetched, url + "remote.bin"], fetched),
+            "curl get+sync": (["sh", "-c", 'curl -s -S -o "$1" "$2" && sync "$1"', "-", fetched, url + "remote.bin"],
+                              fetched),
+            "our put": ([driver, "put", *ours, source, "stored.bin"], stored),
+            "curl put": (["curl", "-s", "-S", "-T", source, url + "stored.bin"], stored),
+        }
         for _ in range(args.runs):
-            remove(fetched)
-            seconds, out = timed([driver, "get", *ours, fetched, "remote.bin"], env)
-            times["our get"].append(seconds)
-            peak_rss = max(peak_rss, int(out.split()[-1]))
-            assert os.path.getsize(fetched) == size
-            remove(fetched)
-            times["curl get"].append(timed(["curl", "-s", "-S", "-o", fetched, url + "remote.bin"])[0])
-            remove(fetched)
-            times["curl get+sync"].append(
-                timed(["sh", "-c", 'curl -s -S -o "$1" "$2" && sync "$1"', "-", fetched, url + "remote.bin"])[0])
-            remove(fetched)
-
-            remove(stored)
-            seconds, out = timed([driver, "put", *ours, source, "stored.bin"], env)
-            times["our put"].append(seconds)
-            peak_rss = max(peak_rss, int(out.split()[-1]))
-            assert os.path.getsize(stored) == size
-            remove(stored)
-            times["curl put"].append(timed(["curl", "-s", "-S", "-T", source, url + "stored.bin"])[0])
-            remove(stored)
+            for key, (command, result) in runs.items():
+                remove(result)
+                seconds, out, used = timed(command, env)
+                assert os.path.getsize(result) == size, key
+                times[key].append(seconds)
+                cpu[key].append(used)
+                if key.startswith("our"):
+                    peak_rss = max(peak_rss, int(out.split()[-1]))
+                remove(result)
     finally:
         server.terminate()
         server.wait()
@@ -100,7 +106,7 @@ def main():
     mib = size / (1 << 20)
     rate = {key: mib / statistics.median(values) for key, values in times.items()}
     for key, value in rate.items():
-        print(f"{key:14s} {value:8.1f} MiB/s  (median of {args.runs})")
+        print(f"{key:14s} {value:8.1f} MiB/s  {statistics.median(cpu[key]):5.2f} s CPU  (medians of {args.runs})")
     print(f"download ratio ours/curl:      {rate['our get'] / rate['curl get']:.2f}x")
     print(f"download ratio ours/curl+sync: {rate['our get'] / rate['curl get+sync']:.2f}x")
     print(f"upload   ratio ours/curl:      {rate['our put'] / rate['curl put']:.2f}x")
