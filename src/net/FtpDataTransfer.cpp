@@ -87,15 +87,21 @@ std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Chann
         data.close();
         throw FtpReplyError(reply.code, reply.text());
     }
-    if (tlsContext_) {
-        const std::unique_ptr<SSL_SESSION, SessionFree> session(control().channel().tlsSession());
-        data.startTls(*tlsContext_, tlsHost_, session.get());
-    }
     // Normally 125 or 150 comes first; a server that answers 2xx at once has
     // sent everything already.
+    std::optional<FtpReply> final;
     if (reply.isPositive())
-        return reply;
-    return std::nullopt;
+        final = std::move(reply);
+    if (tlsContext_) {
+        try {
+            const std::unique_ptr<SSL_SESSION, SessionFree> session(control().channel().tlsSession());
+            data.startTls(*tlsContext_, tlsHost_, session.get());
+        } catch (...) {
+            abandonTransfer(data, final);
+            throw;
+        }
+    }
+    return final;
 }
 
 std::uint64_t FtpClient::receive(Channel& data, std::optional<FtpReply> final, const Consumer& consume)
