@@ -2,6 +2,7 @@
 // will not give on demand, and the exact commands each call sends.
 #include "net/FtpClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -70,6 +71,33 @@ TEST_F(FtpClientPeerTest, MultiLineAndSplitRepliesAreRead)
     EXPECT_EQ(target.data, "payload");
     EXPECT_TRUE(target.committed);
     EXPECT_EQ(commandsAfterLogIn(), (Commands{"SIZE f.bin", "PASV", "RETR f.bin"}));
+}
+
+TEST(FtpClientWaitHook, TellsTheTransferAndItsBytesWhileDataPauses)
+{
+    ScriptedFtpPeer peer;
+    peer.files()["slow.bin"] = std::string(3000, 's');
+    peer.on("RETR", [](Session& s, const std::string&) {
+        s.reply("150 Sending\r\n");
+        s.sendData(std::string(1000, 's'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        s.sendData(std::string(2000, 's'));
+        s.closeData();
+        s.reply("226 Done\r\n");
+    });
+    peer.start();
+    std::vector<std::pair<std::string, std::uint64_t>> seen;
+    FtpClient client([&seen](const WaitStatus& status) {
+        seen.emplace_back(std::string(status.remoteName), status.bytesDone);
+    });
+    client.setTransferType(TransferType::Binary);
+    client.connect(FtpServer{"127.0.0.1", peer.port(), "vendor", FtpTls::None}, "pw");
+    MemoryTarget target;
+    client.retrieve("slow.bin", target);
+    client.disconnect();
+    peer.finish();
+    const std::pair<std::string, std::uint64_t> paused{"slow.bin", 1000};
+    EXPECT_NE(std::find(seen.begin(), seen.end(), paused), seen.end());
 }
 
 TEST_F(FtpClientPeerTest, PassiveAddressOfTheReplyIsNotTrusted)
