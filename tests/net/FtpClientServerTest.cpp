@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "net/FtpError.h"
+#include "net/HostTempDir.h"
 #include "net/MemoryStreams.h"
 #include "support/FtpServerProcess.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FtpServerProcess;
+using test::HostTempDir;
 using test::MemoryTarget;
 using test::StringSource;
 
@@ -35,27 +37,16 @@ std::string readHostFile(const fs::path& path)
 
 class FtpClientServerTest : public ::testing::Test {
 protected:
-    FtpClientServerTest()
-        : root_(makeRoot()), server_(options(root_))
+    FtpClientServerTest() : root_(dir_.path()), server_(options(root_))
     {
+        fs::create_directories(root_ / "qvn" / "for_download");
     }
-    ~FtpClientServerTest() override { fs::remove_all(root_); }
 
     static FtpServerProcess::Options options(const fs::path& root)
     {
         FtpServerProcess::Options options;
         options.root = root.string();
         return options;
-    }
-
-    static fs::path makeRoot()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qvn-ftp-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (made == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        fs::create_directories(fs::path(made) / "qvn" / "for_download");
-        return made;
     }
 
     FtpServer account(std::string user = "qvn") const
@@ -68,6 +59,7 @@ protected:
         std::ofstream(root_ / relative, std::ios::binary) << content;
     }
 
+    HostTempDir dir_;
     fs::path root_;
     FtpServerProcess server_;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "net/FtpError.h"
+#include "net/HostTempDir.h"
 #include "net/MemoryStreams.h"
 #include "support/FtpServerProcess.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FtpServerProcess;
+using test::HostTempDir;
 using test::MemoryTarget;
 using test::StringSource;
 
@@ -25,9 +27,6 @@ class FtpClientTlsTest : public ::testing::Test {
 protected:
     void startServer(const std::string& subjectAltName)
     {
-        char pattern[] = "/tmp/qvn-ftps-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         fs::create_directory(dir_ / "root");
         const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=qvn-test"
                                     " -addext subjectAltName=" + subjectAltName +
@@ -45,13 +44,12 @@ protected:
     {
         server_.reset();
         ::unsetenv("SSL_CERT_FILE");
-        if (!dir_.empty())
-            fs::remove_all(dir_);
     }
 
     FtpServer account(FtpTls tls) const { return FtpServer{"127.0.0.1", server_->port(), "qvn", tls}; }
 
-    fs::path dir_;
+    HostTempDir temp_;
+    const fs::path& dir_ = temp_.path();
     std::unique_ptr<FtpServerProcess> server_;
 };
 
