@@ -12,6 +12,8 @@
 
 #include "app/Application.h"
 #include "app/BackupFolders.h"
+#include "app/OperatorCommands.h"
+#include "gui/TFUploadDownload.h"
 #include "gui/QtText.h"
 #include "platform/FileSearch.h"
 #include "platform/FileSystem.h"
@@ -45,7 +47,8 @@ Control* place(Control* control, int left, int top, int width, int height)
 
 } // namespace
 
-TForm1::TForm1(ui::UiServices& ui, QWidget* parent) : QWidget(parent), ui_(ui)
+TForm1::TForm1(ui::UiServices& ui, const settings::Settings& settings, QWidget* parent)
+    : QWidget(parent), ui_(ui), settings_(settings)
 {
     setWindowTitle(QStringLiteral("Form1"));
     setFont(formFont(11));
@@ -91,6 +94,8 @@ void TForm1::createControls()
     Button6 = place(new QPushButton(QStringLiteral("Button6"), this), 688, 136, 75, 25);
     Button7 = place(new QPushButton(QStringLiteral("Button7"), this), 688, 176, 75, 25);
 
+    onClick(Button1, &TForm1::Button1Click);
+    onClick(Button5, &TForm1::Button5Click);
     onClick(Button7, &TForm1::Button7Click);
 }
 
@@ -133,6 +138,21 @@ void TForm1::fillFileList(const std::string& folder)
     for (const platform::SearchRec& entry : platform::findFiles(folder + "*.*", 0))
         if ((entry.attributes & platform::attr::Directory) == 0)
             FileListBox1->addItem(toQt(entry.name));
+}
+
+app::OperatorContext TForm1::operatorContext()
+{
+    return {ui_, settings_, [this] { return std::make_unique<TFUploadDownload>(ui_, settings_, this); }};
+}
+
+void TForm1::Button1Click()
+{
+    app::Button1Click(operatorContext(), fromQt(Edit1->text()), ClientName);
+}
+
+void TForm1::Button5Click()
+{
+    app::Button5Click(operatorContext());
 }
 
 void TForm1::Button7Click()

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <string>
 
+#include "app/OperatorCommands.h"
+#include "settings/Settings.h"
 #include "ui/UiServices.h"
 
 class QCheckBox;
@@ -24,7 +26,7 @@ class TForm1 : public QWidget {
 public:
     // Builds every control, then runs FormCreate inside the default exception
     // handler.
-    explicit TForm1(ui::UiServices& ui, QWidget* parent = nullptr);
+    TForm1(ui::UiServices& ui, const settings::Settings& settings, QWidget* parent = nullptr);
 
     QPushButton* Button1;
     QPushButton* Button2;
@@ -45,6 +47,8 @@ public:
     std::string ClientName;
 
     void FormCreate();
+    void Button1Click();
+    void Button5Click();
     void Button7Click();
 
 protected:
@@ -56,8 +60,12 @@ private:
     // Connects a click to a handler that runs inside the default exception handler.
     void onClick(QPushButton* button, void (TForm1::*handler)());
     void fillFileList(const std::string& folder);
+    // The send and fetch commands' context: a transfer form owned by this
+    // window for each run.
+    app::OperatorContext operatorContext();
 
     ui::UiServices& ui_;
+    const settings::Settings& settings_;
     bool placed_ = false;
 };
 

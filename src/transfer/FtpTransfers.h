@@ -7,6 +7,7 @@
 
 #include "net/FtpClient.h"
 #include "transfer/FtpConnectionOptions.h"
+#include "transfer/TransferForm.h"
 #include "ui/UiServices.h"
 
 namespace qvn::transfer {
@@ -16,7 +17,7 @@ namespace qvn::transfer {
 // progress box) and to local files through the platform layer. One object
 // stands for one form: its client keeps its settings between operations and
 // closes a connection an operation left open, without QUIT, when it goes.
-class FtpTransfers {
+class FtpTransfers : public TransferForm {
 public:
     // Receives the names of every remote listing the downloads make.
     using ListingHandler = std::function<void(const std::vector<std::string>& names)>;
@@ -27,7 +28,7 @@ public:
     // failure gives false, without a message. An unreadable file (or one
     // another program holds open) gives false before any connection.
     bool UploadFile(const std::string& host, const std::string& user, const std::string& password,
-                    const std::string& localFileName);
+                    const std::string& localFileName) override;
 
     // Fetches every file of "qvn/for_download" into "c:\qvn\for_download\"
     // (created, one level, when missing; emptied first) and deletes each one
@@ -35,7 +36,7 @@ public:
     // shown as "FTP-Eroare\n<message>" and the next file follows; other
     // errors, and a failed connect, change of folder or listing, leave as
     // exceptions. True when at least one file was fetched and deleted.
-    bool DownloadAll(const std::string& host, const std::string& user, const std::string& password);
+    bool DownloadAll(const std::string& host, const std::string& user, const std::string& password) override;
 
     // The same for a remote folder and a local folder given, in the client's
     // transfer type as it stands, without creating the local folder.

@@ -34,6 +34,7 @@ protected:
     test::TempDrive temp;
     std::string d;
     test::ScriptedUi ui{"qvnlink"};
+    settings::Settings settings = settings::Settings::parse("", "/test/qvnlink.ini");
 };
 
 QStringList itemsOf(const QListWidget* list)
@@ -47,7 +48,7 @@ QStringList itemsOf(const QListWidget* list)
 TEST_F(MainWindow, WithoutMarkerThePanelIsHidden)
 {
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Form1");
     for (QWidget* visible : std::initializer_list<QWidget*>{form.Button1, form.Button5, form.Edit1, form.Label1,
@@ -62,7 +63,7 @@ TEST_F(MainWindow, WithMarkerThePanelShowsTheFolderList)
 {
     withMarker();
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     form.show();
     EXPECT_TRUE(form.Panel1->isVisible());
     EXPECT_TRUE(form.Memo2->isVisible());
@@ -88,7 +89,7 @@ TEST_F(MainWindow, MissingBackupFolderShowsOneErrorAndAnEmptyList)
 {
     withMarker();
     ui.expectMessage("Cannot change directory to \"D:\\zZipBackup\\\". No such file or directory");
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     form.show();
     EXPECT_EQ(form.CheckListBox1->count(), 0);
     EXPECT_EQ(form.FileListBox1->count(), 0);
@@ -98,7 +99,7 @@ TEST_F(MainWindow, MissingBackupFolderShowsOneErrorAndAnEmptyList)
 TEST_F(MainWindow, ControlsStandWhereTheFormPutsThem)
 {
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     const struct {
         QWidget* control;
         QRect geometry;
@@ -139,7 +140,7 @@ TEST_F(MainWindow, TabOrderFollowsTheForm)
 {
     withMarker();
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     const QWidget* expected[] = {form.Button1, form.Button2, form.Edit1, form.Button3, form.CheckBox1,
                                  form.CheckListBox1, form.FileListBox1, form.Memo2, form.Button5,
                                  form.Button4, form.Button6, form.Button7};
@@ -157,7 +158,7 @@ TEST_F(MainWindow, TabOrderFollowsTheForm)
 TEST_F(MainWindow, Button7Beeps)
 {
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     form.show();
     QTest::mouseClick(form.Button7, Qt::LeftButton);
     EXPECT_EQ(ui.beeps(), 1);
