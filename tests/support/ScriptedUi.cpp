@@ -25,19 +25,25 @@ ScriptedUi::~ScriptedUi()
 
 ScriptedUi& ScriptedUi::expectMessage(std::string text, ui::Answer answer)
 {
-    script_.push_back({Kind::Message, std::move(text), answer, std::nullopt});
+    script_.push_back({Kind::Message, std::move(text), answer, std::nullopt, {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::expectInput(std::optional<std::string> answer)
 {
-    script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::move(answer)});
+    script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::move(answer), {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::expectInput(InputAnswer answer)
+{
+    script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::nullopt, std::move(answer)});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::expectOpenFile(std::optional<std::string> pathText)
 {
-    script_.push_back({Kind::OpenFile, {}, ui::Answer::Ok, std::move(pathText)});
+    script_.push_back({Kind::OpenFile, {}, ui::Answer::Ok, std::move(pathText), {}});
     return *this;
 }
 
@@ -70,7 +76,9 @@ std::optional<std::string> ScriptedUi::inputBox(const ui::InputBoxRequest& reque
     shown.caption = captionOf(request.caption);
     inputs_.push_back(shown);
     const std::optional<Step> step = next(Kind::Input, request.prompt);
-    return step ? step->reply : std::nullopt;
+    if (!step)
+        return std::nullopt;
+    return step->computeReply ? step->computeReply(shown) : step->reply;
 }
 
 std::optional<std::string> ScriptedUi::openFileDialog()

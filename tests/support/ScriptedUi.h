@@ -23,6 +23,10 @@ public:
     // The next box must be an input box; it is answered with the text, or
     // cancelled with nullopt.
     ScriptedUi& expectInput(std::optional<std::string> answer);
+    // The next box must be an input box; the function answers it from what
+    // the box shows (nullopt: Cancel).
+    using InputAnswer = std::function<std::optional<std::string>(const ui::InputBoxRequest&)>;
+    ScriptedUi& expectInput(InputAnswer answer);
     // The next box must be the open-file dialog; it gives this path text.
     ScriptedUi& expectOpenFile(std::optional<std::string> pathText);
 
@@ -53,6 +57,7 @@ private:
         std::string text;
         ui::Answer answer = ui::Answer::Ok;
         std::optional<std::string> reply;
+        InputAnswer computeReply;
     };
     std::optional<Step> next(Kind kind, const std::string& shown);
 
