@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "app/OperatorCommands.h"
-#include "app/Scramble.h"
 #include "platform/Error.h"
 #include "support/FtpServerProcess.h"
+#include "support/OperatorSettings.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "transfer/FtpTransfers.h"
@@ -17,21 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint16_t key = 4660, multiplier = 52845, addend = 22719;
-
-std::string scrambledHex(const std::string& plain)
-{
-    return settings::toHex(ScrambleString(plain, key, multiplier, addend));
-}
-
-// The answer that passes the challenge of the settings below: digits 2 to 4
-// of the number shown, times 3.
-std::optional<std::string> rightAnswer(const ui::InputBoxRequest& box)
-{
-    const std::string slice = box.prompt.size() > 1 ? box.prompt.substr(1, 3) : "";
-    return std::to_string(std::stoi(slice) * 3);
-}
-
 class OperatorCommands : public ::testing::Test {
 protected:
     OperatorCommands() : ftpRoot(drive.root() + "/ftp"), server(serverOptions(ftpRoot))
@@ -39,7 +24,7 @@ protected:
         c = drive.mapDrive('C');
         drive.mapDrive('D');
         fs::create_directories(ftpRoot + "/qvn/for_download");
-        useSettings("FtpPassword = " + scrambledHex("s3cret") + "\n");
+        useSettings("s3cret");
     }
 
     static test::FtpServerProcess::Options serverOptions(const std::string& root)
@@ -50,13 +35,9 @@ protected:
         return options;
     }
 
-    void useSettings(const std::string& passwordLine)
+    void useSettings(const std::optional<std::string>& password)
     {
-        settings = settings::Settings::parse(
-            "[Challenge]\nSliceStart = 2\nMultiplier = 3\n[Scramble]\nKey = 4660\nMultiplier = 52845\nAddend = 22719\n"
-            "[Connection]\nFtpHost = " + scrambledHex("127.0.0.1") + "\nFtpUser = " + scrambledHex("qvn") + "\n" +
-                passwordLine + "FtpPort = " + std::to_string(server.port()) + "\n",
-            "/test/qvnlink.ini");
+        settings = test::operatorSettings(server.port(), password);
     }
 
     OperatorContext context()
@@ -83,7 +64,7 @@ protected:
 TEST_F(OperatorCommands, SendStoresTheFileUnderItsOwnName)
 {
     test::TempDrive::writeFile(c + "/data/Q1.pdf", "quarter one");
-    ui.expectInput(rightAnswer).expectOpenFile("C:\\data\\Q1.pdf").expectMessage("fisier trimis");
+    ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\Q1.pdf").expectMessage("fisier trimis");
     EXPECT_TRUE(Button1Click(context(), "ACME", clientName));
     EXPECT_EQ(clientName, "ACME");
     EXPECT_EQ(test::TempDrive::readFile(ftpRoot + "/qvn/Q1.pdf"), "quarter one");
@@ -97,7 +78,7 @@ TEST_F(OperatorCommands, SendRefusalsComeInOrder)
     ui.expectInput(std::string("1")).expectMessage("eroare - nu s-a trimis");
     EXPECT_FALSE(Button1Click(context(), "", clientName));
 
-    ui.expectInput(rightAnswer);
+    ui.expectInput(test::rightAnswer);
     try {
         Button1Click(context(), "", clientName);
         ADD_FAILURE() << "an empty client name was accepted";
@@ -120,7 +101,7 @@ TEST_F(OperatorCommands, SendAcceptsOnlyTheListedExtensions)
     for (const auto& t : cases) {
         if (t.chosen && t.accepted)
             test::TempDrive::writeFile(drive.host(*t.chosen), "x");
-        ui.expectInput(rightAnswer).expectOpenFile(t.chosen);
+        ui.expectInput(test::rightAnswer).expectOpenFile(t.chosen);
         if (t.accepted) {
             ui.expectMessage("fisier trimis");
             EXPECT_TRUE(Button1Click(context(), "ACME", clientName)) << t.chosen.value_or("cancelled");
@@ -138,20 +119,20 @@ TEST_F(OperatorCommands, SendAcceptsOnlyTheListedExtensions)
 TEST_F(OperatorCommands, SendFailuresShowTheFailureMessage)
 {
     // A typed name of a file that does not exist passes the extension test.
-    ui.expectInput(rightAnswer).expectOpenFile("C:\\data\\missing.pdf").expectMessage("eroare - nu s-a trimis");
+    ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\missing.pdf").expectMessage("eroare - nu s-a trimis");
     EXPECT_FALSE(Button1Click(context(), "ACME", clientName));
 
     test::TempDrive::writeFile(c + "/data/a.pdf", "x");
-    useSettings("FtpPassword = " + scrambledHex("wrong") + "\n");
-    ui.expectInput(rightAnswer).expectOpenFile("C:\\data\\a.pdf").expectMessage("eroare - nu s-a trimis");
+    useSettings("wrong");
+    ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\a.pdf").expectMessage("eroare - nu s-a trimis");
     EXPECT_FALSE(Button1Click(context(), "ACME", clientName));
     EXPECT_FALSE(fs::exists(ftpRoot + "/qvn/a.pdf"));
 }
 
 TEST_F(OperatorCommands, MissingSettingIsNamedBeforeTheDialog)
 {
-    useSettings("");
-    ui.expectInput(rightAnswer);
+    useSettings(std::nullopt);
+    ui.expectInput(test::rightAnswer);
     try {
         Button1Click(context(), "ACME", clientName);
         ADD_FAILURE() << "no error";
@@ -165,7 +146,7 @@ TEST_F(OperatorCommands, FetchDownloadsAndDeletesEveryFile)
     serve("notes.txt", "notes");
     serve("update.pdf", "update");
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
-    ui.expectInput(rightAnswer).expectMessage("end - in C:qvn\\for_download");
+    ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
     EXPECT_TRUE(Button5Click(context()));
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/notes.txt"), "notes");
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/update.pdf"), "update");
@@ -176,7 +157,7 @@ TEST_F(OperatorCommands, FetchDownloadsAndDeletesEveryFile)
 TEST_F(OperatorCommands, FetchWithEmptyFolderStillEmptiesTheLocalFolder)
 {
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
-    ui.expectInput(rightAnswer).expectMessage("end - in C:qvn\\for_download");
+    ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
     EXPECT_TRUE(Button5Click(context()));
     EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
 }
@@ -188,8 +169,8 @@ TEST_F(OperatorCommands, FetchFailuresLeaveTheLocalFolderAlone)
     ui.expectInput(std::string("1")).expectMessage("eroare - ");
     EXPECT_FALSE(Button5Click(context()));
 
-    useSettings("FtpPassword = " + scrambledHex("wrong") + "\n");
-    ui.expectInput(rightAnswer).expectMessage("eroare - ");
+    useSettings("wrong");
+    ui.expectInput(test::rightAnswer).expectMessage("eroare - ");
     EXPECT_FALSE(Button5Click(context()));
     EXPECT_TRUE(fs::exists(c + "/qvn/for_download/old.txt"));
     EXPECT_TRUE(fs::exists(ftpRoot + "/qvn/for_download/notes.txt"));

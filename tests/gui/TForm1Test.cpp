@@ -8,8 +8,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
+#include "gui/TFUploadDownload.h"
 #include "gui/TForm1.h"
+#include "support/FtpServerProcess.h"
+#include "support/OperatorSettings.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 
@@ -163,6 +167,36 @@ TEST_F(MainWindow, Button7Beeps)
     QTest::mouseClick(form.Button7, Qt::LeftButton);
     EXPECT_EQ(ui.beeps(), 1);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// The operator's buttons run their commands through the window: the transfer
+// form it owns for the run talks to a real FTP server.
+TEST_F(MainWindow, SendAndFetchButtonsRunTheirCommands)
+{
+    withBackups();
+    const std::string ftpRoot = temp.root() + "/ftp";
+    std::filesystem::create_directories(ftpRoot + "/qvn/for_download");
+    test::FtpServerProcess::Options options;
+    options.root = ftpRoot;
+    test::FtpServerProcess server(options);
+    settings = test::operatorSettings(server.port(), options.password);
+    test::TempDrive::writeFile(temp.host("C:\\data\\report.pdf"), "report");
+    test::TempDrive::writeFile(ftpRoot + "/qvn/for_download/reply.doc", "reply");
+    std::filesystem::create_directories(temp.host("C:\\qvn"));
+
+    TForm1 form(ui, settings);
+    form.show();
+    form.Edit1->setText("ACME");
+    ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\report.pdf").expectMessage("fisier trimis");
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.ClientName, "ACME");
+    EXPECT_EQ(test::TempDrive::readFile(ftpRoot + "/qvn/report.pdf"), "report");
+    EXPECT_TRUE(form.findChildren<TFUploadDownload*>().isEmpty()) << "the transfer form outlived its run";
+
+    ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    EXPECT_EQ(test::TempDrive::readFile(temp.host("C:\\qvn\\for_download\\reply.doc")), "reply");
+    EXPECT_FALSE(std::filesystem::exists(ftpRoot + "/qvn/for_download/reply.doc"));
 }
 
 } // namespace
