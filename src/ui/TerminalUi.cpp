@@ -1,5 +1,7 @@
 #include "ui/TerminalUi.h"
 
+#include "ui/TerminalProgress.h"
+
 #include <unistd.h>
 
 #include <istream>
@@ -103,6 +105,32 @@ void TerminalUi::beep()
 {
     out_ << '\a';
     out_.flush();
+}
+
+namespace {
+
+// The progress dialog of a terminal that shows no progress.
+class SilentProgress : public ProgressDialog {
+public:
+    void show() override {}
+    void hide() override {}
+    void showFileName(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPosition(int) override {}
+};
+
+} // namespace
+
+std::unique_ptr<ProgressDialog> TerminalUi::createProgressDialog(ProgressDialog::CancelListener)
+{
+    if (showProgress_)
+        return std::make_unique<TerminalProgress>(err_);
+    return std::make_unique<SilentProgress>();
+}
+
+bool standardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
 }
 
 bool standardInputIsTerminal()

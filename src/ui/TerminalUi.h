@@ -25,6 +25,10 @@ public:
     std::optional<std::string> openFileDialog() override { return openFileAnswer_; }
     void processMessages() override {}
     void beep() override;
+    // Progress shows on the error stream once setShowProgress(true) (meant
+    // for an error stream that is a terminal); otherwise it is silent.
+    std::unique_ptr<ProgressDialog> createProgressDialog(ProgressDialog::CancelListener onCancel) override;
+    void setShowProgress(bool show) { showProgress_ = show; }
 
 private:
     Answer readAnswer(Buttons buttons, Answer defaultButton);
@@ -33,10 +37,13 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool interactive_;
+    bool showProgress_ = false;
     std::optional<std::string> openFileAnswer_;
 };
 
 // Whether standard input is a terminal.
 bool standardInputIsTerminal();
+// Whether standard error is a terminal.
+bool standardErrorIsTerminal();
 
 } // namespace qvn::ui

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "ui/ProgressDialog.h"
 
 // The one way the core talks to the user. The GUI answers through widgets, the
 // terminal modes through standard input and output, the tests from a script.
@@ -53,6 +56,10 @@ public:
 
     // The system's default beep.
     virtual void beep() = 0;
+
+    // A new, hidden progress dialog for one archive run; onCancel runs when
+    // the user presses its Cancel button.
+    virtual std::unique_ptr<ProgressDialog> createProgressDialog(ProgressDialog::CancelListener onCancel) = 0;
 
     // A plain box: the text, one OK button, no icon.
     void showMessage(const std::string& text);

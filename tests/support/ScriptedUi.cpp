@@ -79,6 +79,69 @@ std::optional<std::string> ScriptedUi::openFileDialog()
     return step ? step->reply : std::nullopt;
 }
 
+// A progress dialog that writes what it is told to the log of its UI.
+class ScriptedUi::Progress : public ui::ProgressDialog {
+public:
+    Progress(ScriptedUi& owner, CancelListener onCancel) : owner_(owner), onCancel_(std::move(onCancel))
+    {
+        owner_.progress_ = this;
+        log("create");
+    }
+    ~Progress() override
+    {
+        owner_.progress_ = nullptr;
+        log("free");
+    }
+    void show() override
+    {
+        visible_ = true;
+        log("show");
+    }
+    void hide() override
+    {
+        visible_ = false;
+        log("hide");
+    }
+    void showFileName(const std::string& name) override { log("name " + name); }
+    void setProgressMax(int maximum) override { log("max " + std::to_string(maximum)); }
+    void setProgressPosition(int position) override { log("position " + std::to_string(position)); }
+
+    // The Cancel button: the listener runs, then the dialog hides.
+    void cancel()
+    {
+        log("cancel");
+        if (onCancel_)
+            onCancel_();
+        hide();
+    }
+    bool visible() const { return visible_; }
+
+private:
+    void log(std::string entry) { owner_.progressLog_.push_back(std::move(entry)); }
+
+    ScriptedUi& owner_;
+    CancelListener onCancel_;
+    bool visible_ = false;
+};
+
+std::unique_ptr<ui::ProgressDialog> ScriptedUi::createProgressDialog(ui::ProgressDialog::CancelListener onCancel)
+{
+    return std::make_unique<Progress>(*this, std::move(onCancel));
+}
+
+bool ScriptedUi::progressDialogVisible() const
+{
+    return progress_ != nullptr && progress_->visible();
+}
+
+bool ScriptedUi::pressCancel()
+{
+    if (progress_ == nullptr)
+        return false;
+    progress_->cancel();
+    return true;
+}
+
 void ScriptedUi::processMessages()
 {
     ++pumps_;

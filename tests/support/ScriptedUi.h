@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ public:
     std::optional<std::string> openFileDialog() override;
     void processMessages() override;
     void beep() override { ++beeps_; }
+    std::unique_ptr<ui::ProgressDialog> createProgressDialog(ui::ProgressDialog::CancelListener onCancel) override;
+
+    // What the progress dialogs were told, in order: "create", "show",
+    // "hide", "name <text>", "max <n>", "position <n>", "cancel", "free".
+    const std::vector<std::string>& progressLog() const { return progressLog_; }
+    // Whether a progress dialog exists and is shown.
+    bool progressDialogExists() const { return progress_ != nullptr; }
+    bool progressDialogVisible() const;
+    // Presses the Cancel button of the progress dialog that exists now (as a
+    // user would between two pumped messages); false when there is none.
+    bool pressCancel();
 
     // Every box shown, in order, with its caption resolved.
     const std::vector<ui::MessageBoxRequest>& messages() const { return messages_; }
@@ -52,10 +64,14 @@ private:
         std::optional<std::string> reply;
     };
     std::optional<Step> next(Kind kind, const std::string& shown);
+    class Progress;
+    friend class Progress;
 
     std::deque<Step> script_;
     std::vector<ui::MessageBoxRequest> messages_;
     std::vector<ui::InputBoxRequest> inputs_;
+    std::vector<std::string> progressLog_;
+    Progress* progress_ = nullptr;
     int beeps_ = 0;
     int pumps_ = 0;
 };
