@@ -7,6 +7,7 @@
 #include "gui/InputBoxDialog.h"
 #include "gui/QtText.h"
 #include "gui/TProgressForm.h"
+#include "gui/TransferProgressBox.h"
 #include "platform/FileSystem.h"
 
 namespace qvn::gui {
@@ -118,6 +119,11 @@ std::unique_ptr<ui::ProgressDialog> QtUiServices::createProgressDialog(ui::Progr
 void QtUiServices::beep()
 {
     QApplication::beep();
+}
+
+std::unique_ptr<ui::TransferProgress> QtUiServices::beginTransferProgress()
+{
+    return std::make_unique<TransferProgressBox>(toQt(title()), mainWindow_);
 }
 
 } // namespace qvn::gui

@@ -21,6 +21,7 @@ public:
     void beep() override;
     // A TProgressForm captioned with the title, centred on the main window.
     std::unique_ptr<ui::ProgressDialog> createProgressDialog(ui::ProgressDialog::CancelListener onCancel) override;
+    std::unique_ptr<ui::TransferProgress> beginTransferProgress() override;
 
 private:
     QWidget* mainWindow_ = nullptr;

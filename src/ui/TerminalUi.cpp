@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -119,18 +120,53 @@ public:
     void setProgressPosition(int) override {}
 };
 
+// Progress on a terminal: one line, rewritten in place at most every second.
+class TerminalTransferProgress : public TransferProgress {
+public:
+    explicit TerminalTransferProgress(std::ostream& err) : err_(err) {}
+    ~TerminalTransferProgress() override
+    {
+        if (shown_)
+            err_ << '\n';
+    }
+    void update(const std::string& fileName, std::int64_t bytesDone) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (shown_ && now - lastShown_ < std::chrono::seconds(1))
+            return;
+        lastShown_ = now;
+        shown_ = true;
+        err_ << '\r' << describeTransfer(fileName, bytesDone, rate_.bytesPerSecond(bytesDone)) << "\x1b[K";
+        err_.flush();
+    }
+
+private:
+    std::ostream& err_;
+    TransferRate rate_;
+    std::chrono::steady_clock::time_point lastShown_;
+    bool shown_ = false;
+};
+
+// Progress where nobody watches: nothing.
+class SilentTransferProgress : public TransferProgress {
+public:
+    void update(const std::string&, std::int64_t) override {}
+};
+
 } // namespace
 
 std::unique_ptr<ProgressDialog> TerminalUi::createProgressDialog(ProgressDialog::CancelListener)
 {
-    if (showProgress_)
+    if (::isatty(STDERR_FILENO) == 1)
         return std::make_unique<TerminalProgress>(err_);
     return std::make_unique<SilentProgress>();
 }
 
-bool standardErrorIsTerminal()
+std::unique_ptr<TransferProgress> TerminalUi::beginTransferProgress()
 {
-    return ::isatty(STDERR_FILENO) == 1;
+    if (::isatty(STDERR_FILENO) == 1)
+        return std::make_unique<TerminalTransferProgress>(err_);
+    return std::make_unique<SilentTransferProgress>();
 }
 
 bool standardInputIsTerminal()

@@ -25,10 +25,10 @@ public:
     std::optional<std::string> openFileDialog() override { return openFileAnswer_; }
     void processMessages() override {}
     void beep() override;
-    // Progress shows on the error stream once setShowProgress(true) (meant
-    // for an error stream that is a terminal); otherwise it is silent.
+    // Progress on the error stream when standard error is a terminal; no
+    // Cancel button (the user interrupts the process instead).
     std::unique_ptr<ProgressDialog> createProgressDialog(ProgressDialog::CancelListener onCancel) override;
-    void setShowProgress(bool show) { showProgress_ = show; }
+    std::unique_ptr<TransferProgress> beginTransferProgress() override;
 
 private:
     Answer readAnswer(Buttons buttons, Answer defaultButton);
@@ -37,13 +37,11 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool interactive_;
-    bool showProgress_ = false;
     std::optional<std::string> openFileAnswer_;
 };
 
 // Whether standard input is a terminal.
 bool standardInputIsTerminal();
-// Whether standard error is a terminal.
-bool standardErrorIsTerminal();
+
 
 } // namespace qvn::ui

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/ProgressDialog.h"
+#include "ui/TransferProgress.h"
 
 // The one way the core talks to the user. The GUI answers through widgets, the
 // terminal modes through standard input and output, the tests from a script.
@@ -60,6 +61,8 @@ public:
     // A new, hidden progress dialog for one archive run; onCancel runs when
     // the user presses its Cancel button.
     virtual std::unique_ptr<ProgressDialog> createProgressDialog(ProgressDialog::CancelListener onCancel) = 0;
+    // The progress box of a network transfer, shown until it is destroyed.
+    virtual std::unique_ptr<TransferProgress> beginTransferProgress() = 0;
 
     // A plain box: the text, one OK button, no icon.
     void showMessage(const std::string& text);

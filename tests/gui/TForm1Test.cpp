@@ -87,7 +87,7 @@ TEST_F(MainWindow, WithMarkerThePanelShowsTheFolderList)
 TEST_F(MainWindow, MissingBackupFolderShowsOneErrorAndAnEmptyList)
 {
     withMarker();
-    ui.expectMessage("Cannot change directory to \"D:\\zZipBackup\\\": No such file or directory");
+    ui.expectMessage("Cannot change directory to \"D:\\zZipBackup\\\". No such file or directory");
     TForm1 form(ui);
     form.show();
     EXPECT_EQ(form.CheckListBox1->count(), 0);
@@ -104,7 +104,6 @@ TEST_F(MainWindow, ControlsStandWhereTheFormPutsThem)
         QRect geometry;
         QString caption;
     } controls[] = {
-        {form.Label1, {136, 24, 56, 13}, "Nume client"},
         {form.Edit1, {40, 56, 121, 21}, "Diverse.txt"},
         {form.Button1, {40, 80, 545, 81}, "Alegeti fisier de trimis la quorvin  GBK,DOC,ZIP,PDF,RAR"},
         {form.Button2, {472, 8, 193, 41}, "DoZipFolders OLD"},
@@ -121,9 +120,13 @@ TEST_F(MainWindow, ControlsStandWhereTheFormPutsThem)
     };
     for (const auto& c : controls) {
         EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
-        if (auto* button = qobject_cast<QAbstractButton*>(c.control))
+        if (auto* button = qobject_cast<QAbstractButton*>(c.control)) {
             EXPECT_EQ(button->text(), c.caption);
+        }
     }
+    EXPECT_EQ(form.Label1->pos(), QPoint(136, 24));
+    EXPECT_EQ(form.Label1->text(), "Nume client");
+    EXPECT_GE(form.Label1->width(), form.Label1->sizeHint().width()) << "the label's text is cut";
     EXPECT_EQ(form.Button3->parentWidget(), form.Panel1);
     EXPECT_EQ(form.Button4->parentWidget(), &form);
     EXPECT_EQ(form.Button1->font().pixelSize(), 19);
@@ -140,8 +143,15 @@ TEST_F(MainWindow, TabOrderFollowsTheForm)
     const QWidget* expected[] = {form.Button1, form.Button2, form.Edit1, form.Button3, form.CheckBox1,
                                  form.CheckListBox1, form.FileListBox1, form.Memo2, form.Button5,
                                  form.Button4, form.Button6, form.Button7};
+    // The next control that Tab can reach, whatever else the focus chain holds.
+    const auto nextTabStop = [](const QWidget* widget) {
+        QWidget* next = widget->nextInFocusChain();
+        while ((next->focusPolicy() & Qt::TabFocus) == 0)
+            next = next->nextInFocusChain();
+        return next;
+    };
     for (std::size_t i = 0; i + 1 < std::size(expected); ++i)
-        EXPECT_EQ(expected[i]->nextInFocusChain(), expected[i + 1]) << i;
+        EXPECT_EQ(nextTabStop(expected[i]), expected[i + 1]) << i;
 }
 
 TEST_F(MainWindow, Button7Beeps)

@@ -13,7 +13,7 @@ FTPHOST = 3132
 FtpPort = 2121
 [Scramble]
 Key = 4660
-Multiplier = 0x10
+Multiplier = 16
 Addend = 7
 [Challenge]
 SliceStart = 2
@@ -40,7 +40,7 @@ TEST(Settings, SectionsAndKeysIgnoreCase)
 
 TEST(Settings, ProblemsNameTheSettingAndTheFile)
 {
-    const Settings settings = Settings::parse(sample + std::string("[Archive]\nPassword = 3G\n[Bad]\nWord = 70000\n"),
+    const Settings settings = Settings::parse(sample + std::string("[Archive]\nPassword = 3G\n[Odd]\nNumber = 0x10\n"),
                                               "/etc/q.ini");
     const struct {
         std::function<void()> use;
@@ -50,8 +50,7 @@ TEST(Settings, ProblemsNameTheSettingAndTheFile)
          "The setting [Connection] FtpUser is missing from /etc/q.ini."},
         {[&] { settings.scrambled("Archive", "Password"); },
          "The setting [Archive] Password is not hex text in /etc/q.ini."},
-        {[&] { settings.integer("Scramble", "Multiplier"); },
-         "The setting [Scramble] Multiplier is not a whole number in /etc/q.ini."},
+        {[&] { settings.integer("Odd", "Number"); }, "The setting [Odd] Number is not a whole number in /etc/q.ini."},
     };
     for (const auto& c : cases) {
         try {

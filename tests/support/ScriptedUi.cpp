@@ -142,6 +142,20 @@ bool ScriptedUi::pressCancel()
     return true;
 }
 
+std::unique_ptr<ui::TransferProgress> ScriptedUi::beginTransferProgress()
+{
+    // Counts the updates; each also stands for a round of message pumping.
+    class Recorder : public ui::TransferProgress {
+    public:
+        explicit Recorder(ScriptedUi& owner) : owner_(owner) {}
+        void update(const std::string&, std::int64_t) override { ++owner_.transferUpdates_; }
+
+    private:
+        ScriptedUi& owner_;
+    };
+    return std::make_unique<Recorder>(*this);
+}
+
 void ScriptedUi::processMessages()
 {
     ++pumps_;

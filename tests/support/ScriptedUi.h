@@ -43,12 +43,15 @@ public:
     // Presses the Cancel button of the progress dialog that exists now (as a
     // user would between two pumped messages); false when there is none.
     bool pressCancel();
+    std::unique_ptr<ui::TransferProgress> beginTransferProgress() override;
 
     // Every box shown, in order, with its caption resolved.
     const std::vector<ui::MessageBoxRequest>& messages() const { return messages_; }
     const std::vector<ui::InputBoxRequest>& inputs() const { return inputs_; }
     int beeps() const { return beeps_; }
     int pumps() const { return pumps_; }
+    // Progress updates of transfers.
+    int transferUpdates() const { return transferUpdates_; }
     bool scriptDone() const { return script_.empty(); }
 
     // Runs on every processMessages call: stands for what the user does while
@@ -74,6 +77,7 @@ private:
     Progress* progress_ = nullptr;
     int beeps_ = 0;
     int pumps_ = 0;
+    int transferUpdates_ = 0;
 };
 
 } // namespace qvn::test
