@@ -28,9 +28,12 @@ enum class SeekFrom { Begin, Current, End };
 class File {
 public:
     // Raises FileError "Cannot open file "<text>". <reason>" (or "Cannot
-    // create file ..." when creating), the reason of a share conflict being
-    // "The process cannot access the file because it is being used by
-    // another process."
+    // create file ..." for CreateAlways and CreateNew), the reason of a share
+    // conflict being "The process cannot access the file because it is being
+    // used by another process." (system code EBUSY). Writers open the host
+    // file for reading too; a read-only file (no owner write bit) refuses
+    // writers and CreateAlways with EACCES; a folder refuses every open with
+    // EISDIR.
     static File open(std::string_view pathText, Access access, Share share,
                      Disposition disposition = Disposition::OpenExisting);
 

@@ -12,8 +12,16 @@
 // every text passes through the process-wide drive map at this boundary.
 namespace qvn::platform {
 
+// A path text made absolute the Windows way and tidied: "x" and "C:x" from
+// the current directory (on another drive: from that drive's root), "\x" from
+// the current drive's root; "/" becomes "\", doubled separators and "." go,
+// ".." climbs but never above the root, the drive letter is upper case, and
+// only a drive root keeps a trailing "\" ("C:\"). A network path and an empty
+// text come back unchanged.
+std::string expandPathText(std::string_view pathText);
+
 // The host path of a path text (absolute or relative); nullopt when it lies
-// on a drive that is not mapped.
+// on a drive that is not mapped, is a network path or is empty.
 std::optional<std::string> hostPathOf(std::string_view pathText);
 
 // Like hostPathOf, but a path on an unmapped drive raises FileError (ENOENT)
@@ -25,21 +33,28 @@ std::string pathTextOf(std::string_view hostPath);
 
 bool fileExists(std::string_view pathText);      // a file, not a folder
 bool directoryExists(std::string_view pathText); // a folder
-bool deleteFile(std::string_view pathText);      // false when refused (errno set)
+// false when refused (errno set); as on the system, a read-only file (EACCES)
+// and a file that an open of this program holds (EBUSY) are refused too.
+bool deleteFile(std::string_view pathText);
 bool createDir(std::string_view pathText);       // one level; false when refused
 bool removeDir(std::string_view pathText);       // an empty folder; false when refused
-bool renameFile(std::string_view from, std::string_view to); // replaces "to"
+// Replaces "to"; refused like deleteFile when "from" is held open or "to"
+// may not be deleted.
+bool renameFile(std::string_view from, std::string_view to);
 
 // The current directory as a path text ("C:\work"), without a trailing "\"
-// unless it is a drive root.
+// unless it is a drive root. Raises InOutError when the process has none (its
+// folder was removed).
 std::string getCurrentDir();
 // Make a folder the current directory; false when refused.
 bool setCurrentDir(std::string_view pathText);
 // As setCurrentDir, but a refusal raises InOutError.
 void changeDir(std::string_view pathText);
 
-// Copy a file; with failIfExists an existing destination is an error.
-// false when refused (errno set).
+// Copy a file's content and permission bits; with failIfExists an existing
+// destination is an error. The source is opened denying write, the
+// destination with no sharing. false when refused (errno set); a copy that
+// fails halfway is removed.
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists);
 
 // The folder for temporary files as a path text ending in "\": $TMPDIR, else

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qvn::app {
+
+// What the send and fetch commands need of the transfer form: its two FTP
+// operations. A command creates one form per run and frees it afterwards.
+class TransferForm {
+public:
+    virtual ~TransferForm() = default;
+
+    // Stores a local file in the vendor's incoming folder; false on any failure.
+    virtual bool UploadFile(const std::string& host, const std::string& user, const std::string& password,
+                            const std::string& fileName) = 0;
+
+    // Empties the local download folder, fetches every file of the vendor's
+    // outgoing folder and deletes each fetched one on the server. Per-file
+    // FTP errors are shown as they happen; other errors leave as exceptions.
+    virtual bool DownloadAll(const std::string& host, const std::string& user, const std::string& password) = 0;
+};
+
+using TransferFormFactory = std::function<std::unique_ptr<TransferForm>()>;
+
+} // namespace qvn::app

@@ -1,0 +1,123 @@
+#include "gui/QtUiServices.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "gui/InputBoxDialog.h"
+#include "gui/QtText.h"
+#include "gui/TransferProgressBox.h"
+#include "platform/FileSystem.h"
+
+namespace qvn::gui {
+
+namespace {
+
+QMessageBox::Icon iconOf(ui::Icon icon)
+{
+    switch (icon) {
+    case ui::Icon::None:
+        return QMessageBox::NoIcon;
+    case ui::Icon::Information:
+        return QMessageBox::Information;
+    case ui::Icon::Question:
+        return QMessageBox::Question;
+    case ui::Icon::Stop:
+    case ui::Icon::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons buttonsOf(ui::Buttons buttons)
+{
+    switch (buttons) {
+    case ui::Buttons::Ok:
+        return QMessageBox::Ok;
+    case ui::Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case ui::Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case ui::Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton buttonOf(ui::Answer answer)
+{
+    switch (answer) {
+    case ui::Answer::Ok:
+        return QMessageBox::Ok;
+    case ui::Answer::Cancel:
+        return QMessageBox::Cancel;
+    case ui::Answer::Yes:
+        return QMessageBox::Yes;
+    case ui::Answer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+ui::Answer answerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return ui::Answer::Yes;
+    case QMessageBox::No:
+        return ui::Answer::No;
+    case QMessageBox::Cancel:
+        return ui::Answer::Cancel;
+    default:
+        return ui::Answer::Ok;
+    }
+}
+
+} // namespace
+
+QtUiServices::QtUiServices(std::string title) : UiServices(std::move(title)) {}
+
+ui::Answer QtUiServices::messageBox(const ui::MessageBoxRequest& request)
+{
+    QMessageBox box(iconOf(request.icon), toQt(captionOf(request.caption)), toQt(request.text),
+                    buttonsOf(request.buttons), mainWindow_);
+    box.setDefaultButton(buttonOf(request.defaultButton));
+    return answerOf(box.exec());
+}
+
+std::optional<std::string> QtUiServices::inputBox(const ui::InputBoxRequest& request)
+{
+    InputBoxDialog dialog(toQt(captionOf(request.caption)), toQt(request.prompt), toQt(request.initialText),
+                          request.maxLength, mainWindow_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return fromQt(dialog.text());
+}
+
+std::optional<std::string> QtUiServices::openFileDialog()
+{
+    QFileDialog dialog(mainWindow_);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return platform::pathTextOf(fromQt(dialog.selectedFiles().front()));
+}
+
+void QtUiServices::processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtUiServices::beep()
+{
+    QApplication::beep();
+}
+
+std::unique_ptr<ui::TransferProgress> QtUiServices::beginTransferProgress()
+{
+    return std::make_unique<TransferProgressBox>(toQt(title()), mainWindow_);
+}
+
+} // namespace qvn::gui

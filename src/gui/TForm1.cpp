@@ -1,0 +1,156 @@
+#include "gui/TForm1.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/Application.h"
+#include "app/BackupFolders.h"
+#include "gui/QtText.h"
+#include "platform/FileSearch.h"
+#include "platform/FileSystem.h"
+
+namespace qvn::gui {
+
+namespace {
+
+constexpr const char* markerFile = "D:\\_ForMe\\morvale.txt";
+constexpr const char* backupFolder = "D:\\zZipBackup\\";
+constexpr int windowWidth = 1004;
+constexpr int windowHeight = 815;
+
+// The form's face at a character height in pixels, falling back to what the
+// system has.
+QFont formFont(int pixelHeight, bool bold = false)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename Control>
+Control* place(Control* control, int left, int top, int width, int height)
+{
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+} // namespace
+
+TForm1::TForm1(ui::UiServices& ui, QWidget* parent) : QWidget(parent), ui_(ui)
+{
+    setWindowTitle(QStringLiteral("Form1"));
+    setFont(formFont(11));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    resize(windowWidth, windowHeight);
+    createControls();
+    setTabOrder();
+    app::runGuarded(ui_, [this] { FormCreate(); });
+}
+
+void TForm1::createControls()
+{
+    const QFont large = formFont(19);
+
+    Button1 = place(new QPushButton(QStringLiteral("Alegeti fisier de trimis la quorvin  GBK,DOC,ZIP,PDF,RAR"), this),
+                    40, 80, 545, 81);
+    Button1->setFont(large);
+    Button2 = place(new QPushButton(QStringLiteral("DoZipFolders OLD"), this), 472, 8, 193, 41);
+    Button2->setFont(large);
+    Button2->hide();
+    Edit1 = place(new QLineEdit(QStringLiteral("Diverse.txt"), this), 40, 56, 121, 21);
+    Label1 = place(new QLabel(QStringLiteral("Nume client"), this), 136, 24, 56, 13);
+
+    Panel1 = place(new QFrame(this), 32, 272, 833, 465);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto* panelCaption = place(new QLabel(QStringLiteral("Panel1"), Panel1), 0, 0, 833, 465);
+    panelCaption->setAlignment(Qt::AlignCenter);
+    panelCaption->lower();
+    Button3 = place(new QPushButton(QStringLiteral("DoZipFolders  in D:\\zZipBackup"), Panel1), 192, 8, 593, 57);
+    Button3->setFont(large);
+    CheckBox1 = place(new QCheckBox(QStringLiteral("stop"), Panel1), 16, 16, 97, 17);
+    CheckListBox1 = place(new QListWidget(Panel1), 8, 80, 329, 353);
+    FileListBox1 = place(new QListWidget(Panel1), 360, 80, 257, 353);
+    Memo2 = place(new QPlainTextEdit(QStringLiteral("Memo2"), Panel1), 632, 80, 185, 353);
+
+    Button5 = place(new QPushButton(QStringLiteral("Download "), this), 40, 192, 545, 81);
+    Button5->setFont(formFont(16, true));
+    Button4 = place(new QPushButton(QStringLiteral("Button4"), this), 688, 96, 75, 25);
+    Button6 = place(new QPushButton(QStringLiteral("Button6"), this), 688, 136, 75, 25);
+    Button7 = place(new QPushButton(QStringLiteral("Button7"), this), 688, 176, 75, 25);
+
+    onClick(Button7, &TForm1::Button7Click);
+}
+
+void TForm1::setTabOrder()
+{
+    // Window: Button1, Button2, Edit1, Panel1, Button5, Button4, Button6,
+    // Button7; inside the panel: Button3, CheckBox1, CheckListBox1,
+    // FileListBox1, Memo2.
+    QWidget* const order[] = {Button1, Button2, Edit1, Button3, CheckBox1, CheckListBox1,
+                              FileListBox1, Memo2, Button5, Button4, Button6, Button7};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm1::onClick(QPushButton* button, void (TForm1::*handler)())
+{
+    connect(button, &QPushButton::clicked, this, [this, handler] { app::runGuarded(ui_, [&] { (this->*handler)(); }); });
+}
+
+void TForm1::FormCreate()
+{
+    if (!platform::fileExists(markerFile))
+        Panel1->hide();
+    fillFileList(backupFolder);
+    for (const std::string& folder : app::backupFolderList())
+        CheckListBox1->addItem(toQt(folder));
+    CheckListBox1->setCurrentRow(0);
+    for (int row = 0; row < CheckListBox1->count(); ++row) {
+        QListWidgetItem* item = CheckListBox1->item(row);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+}
+
+void TForm1::fillFileList(const std::string& folder)
+{
+    // The file list enters its folder, as the original list box did; a
+    // missing folder raises the input/output error of that change.
+    platform::changeDir(folder);
+    for (const platform::SearchRec& entry : platform::findFiles(folder + "*.*", 0))
+        if ((entry.attributes & platform::attr::Directory) == 0)
+            FileListBox1->addItem(toQt(entry.name));
+}
+
+void TForm1::Button7Click()
+{
+    ui_.beep();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    // 1004 x 815 is the outer size of the window, frame included; the first
+    // showing centres it on the desktop.
+    const QSize frame = frameGeometry().size() - size();
+    resize(QSize(windowWidth, windowHeight) - frame);
+    if (const QScreen* screen = this->screen()) {
+        const QRect desktop = screen->geometry();
+        move(desktop.left() + (desktop.width() - windowWidth) / 2, desktop.top() + (desktop.height() - windowHeight) / 2);
+    }
+}
+
+} // namespace qvn::gui

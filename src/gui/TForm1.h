@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "ui/UiServices.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qvn::gui {
+
+// The main window: the operator's send and fetch buttons with the client-name
+// field, three small test buttons, and the developer panel with the folder
+// backup list, shown only where the marker file exists. Controls keep the
+// names, captions, places and tab order of the original form.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds every control, then runs FormCreate inside the default exception
+    // handler.
+    explicit TForm1(ui::UiServices& ui, QWidget* parent = nullptr);
+
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QLineEdit* Edit1;
+    QLabel* Label1;
+    QFrame* Panel1;
+    QPushButton* Button3;
+    QCheckBox* CheckBox1;
+    QListWidget* CheckListBox1;
+    QListWidget* FileListBox1;
+    QPlainTextEdit* Memo2;
+    QPushButton* Button5;
+    QPushButton* Button4;
+    QPushButton* Button6;
+    QPushButton* Button7;
+
+    // The client name the send command copied from Edit1 last.
+    std::string ClientName;
+
+    void FormCreate();
+    void Button7Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void setTabOrder();
+    // Connects a click to a handler that runs inside the default exception handler.
+    void onClick(QPushButton* button, void (TForm1::*handler)());
+    void fillFileList(const std::string& folder);
+
+    ui::UiServices& ui_;
+    bool placed_ = false;
+};
+
+} // namespace qvn::gui

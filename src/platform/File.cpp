@@ -1,0 +1,185 @@
+#include "platform/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "platform/ShareLocks.h"
+
+namespace qvn::platform {
+
+namespace {
+
+const char* const sharingViolation = "The process cannot access the file because it is being used by another process.";
+
+[[noreturn]] void openFailed(std::string_view verb, std::string_view pathText, int code)
+{
+    const std::string reason = code == EBUSY ? sharingViolation : systemErrorMessage(code);
+    throw FileError(std::string(verb) + " \"" + std::string(pathText) + "\". " + reason, code, std::string(pathText));
+}
+
+int openFlags(Access access, Disposition disposition)
+{
+    // A writer opens for reading too: the share markers are shared locks,
+    // which only a descriptor open for reading may take.
+    int flags = O_CLOEXEC | O_NOCTTY | (access == Access::Read ? O_RDONLY : O_RDWR);
+    switch (disposition) {
+    case Disposition::OpenExisting:
+        break;
+    case Disposition::CreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case Disposition::CreateAlways: // truncated only once the share check passed
+    case Disposition::OpenAlways:
+        flags |= O_CREAT;
+        break;
+    }
+    return flags;
+}
+
+// Refusals the system would make that the host does not: a folder is no file,
+// and a file without its owner's write bit is read-only even for root.
+int refusal(int fd, Access access, Disposition disposition)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return errno;
+    if (S_ISDIR(status.st_mode))
+        return EISDIR;
+    const bool changes = access != Access::Read || disposition == Disposition::CreateAlways;
+    if (changes && (status.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    return 0;
+}
+
+} // namespace
+
+File File::open(std::string_view pathText, Access access, Share share, Disposition disposition)
+{
+    const bool creating = disposition == Disposition::CreateAlways || disposition == Disposition::CreateNew;
+    const std::string_view verb = creating ? "Cannot create file" : "Cannot open file";
+    const std::string host = requireHostPath(pathText, verb);
+
+    const int fd = ::open(host.c_str(), openFlags(access, disposition), 0666);
+    if (fd < 0)
+        openFailed(verb, pathText, errno);
+    File file(fd, std::string(pathText));
+    if (const int code = refusal(fd, access, disposition); code != 0)
+        openFailed(verb, pathText, code);
+    if (!detail::claimShareMarkers(fd, access, share))
+        openFailed(verb, pathText, errno);
+    if (disposition == Disposition::CreateAlways && ::ftruncate(fd, 0) != 0)
+        openFailed(verb, pathText, errno);
+    return file;
+}
+
+File::File(int fd, std::string pathText) noexcept : fd_(fd), pathText_(std::move(pathText)) {}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), pathText_(std::move(other.pathText_))
+{
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        pathText_ = std::move(other.pathText_);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t File::read(void* buffer, std::size_t size)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::read(fd_, bytes + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            fail("Cannot read file");
+        if (count == 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
+void File::write(const void* buffer, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::write(fd_, bytes + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            fail("Cannot write file");
+        done += static_cast<std::size_t>(count);
+    }
+}
+
+std::int64_t File::seek(std::int64_t offset, SeekFrom from)
+{
+    const int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    const off_t position = ::lseek(fd_, offset, whence);
+    if (position < 0)
+        fail("Cannot seek in file");
+    return position;
+}
+
+std::int64_t File::position()
+{
+    return seek(0, SeekFrom::Current);
+}
+
+std::int64_t File::size()
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        fail("Cannot get the size of file");
+    return status.st_size;
+}
+
+void File::truncate(std::int64_t size)
+{
+    if (::ftruncate(fd_, size) != 0)
+        fail("Cannot truncate file");
+}
+
+void File::sync()
+{
+    if (::fsync(fd_) != 0)
+        fail("Cannot flush file");
+}
+
+void File::close()
+{
+    if (fd_ < 0)
+        return;
+    // The descriptor is gone after close whatever it reports.
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR)
+        fail("Cannot close file");
+}
+
+void File::fail(std::string_view what) const
+{
+    const int code = errno;
+    throw FileError(std::string(what) + " \"" + pathText_ + "\". " + systemErrorMessage(code), code, pathText_);
+}
+
+} // namespace qvn::platform

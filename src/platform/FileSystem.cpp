@@ -1,0 +1,303 @@
+#include "platform/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/File.h"
+#include "platform/PathComponents.h"
+#include "platform/ShareLocks.h"
+
+namespace qvn::platform {
+
+namespace {
+
+bool isNetworkPath(std::string_view text)
+{
+    return text.size() >= 2 && detail::isSeparator(text[0]) && detail::isSeparator(text[1]);
+}
+
+bool hasDriveLetter(std::string_view text)
+{
+    return text.size() >= 2 && text[1] == ':' && detail::isDriveLetter(text[0]);
+}
+
+// The drive a root text names ("C:\", "c:", "" for the current one).
+const Drive* driveOfRoot(std::string_view rootText)
+{
+    if (rootText.empty())
+        return driveMap().find(getCurrentDir()[0]);
+    return hasDriveLetter(rootText) ? driveMap().find(rootText[0]) : nullptr;
+}
+
+bool statPath(std::string_view pathText, struct stat& status)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    return host && ::stat(host->c_str(), &status) == 0;
+}
+
+bool refuseWith(int code)
+{
+    errno = code;
+    return false;
+}
+
+// Whether an open of this program holds the regular file at a host path.
+bool isInUse(const std::string& host)
+{
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = detail::isHeldOpen(fd);
+    ::close(fd);
+    return held;
+}
+
+// The system refuses to delete or replace a read-only file or one that is
+// open; the host would not. errno tells why when it refuses.
+bool refusesRemoval(const std::string& host)
+{
+    struct stat status {};
+    if (::lstat(host.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    if ((status.st_mode & S_IWUSR) == 0)
+        errno = EACCES;
+    else if (isInUse(host))
+        errno = EBUSY;
+    else
+        return false;
+    return true;
+}
+
+// The content and the permission bits (the read-only attribute with them).
+void copyContent(File& source, File& target)
+{
+    std::vector<char> buffer(64 * 1024);
+    while (const std::size_t count = source.read(buffer.data(), buffer.size()))
+        target.write(buffer.data(), count);
+    struct stat status {};
+    if (::fstat(source.descriptor(), &status) != 0 || ::fchmod(target.descriptor(), status.st_mode & 0777) != 0) {
+        const int code = errno;
+        throw FileError("Cannot set the attributes of file \"" + target.pathText() + "\". " + systemErrorMessage(code),
+                        code, target.pathText());
+    }
+    target.close();
+}
+
+} // namespace
+
+std::string expandPathText(std::string_view pathText)
+{
+    if (pathText.empty() || isNetworkPath(pathText))
+        return std::string(pathText);
+    std::string absolute;
+    if (hasDriveLetter(pathText)) {
+        if (pathText.size() > 2 && detail::isSeparator(pathText[2])) {
+            absolute = pathText;
+        } else {
+            // "C:x": from the current directory when it is on C:, else from C:'s root.
+            const std::string current = getCurrentDir();
+            const bool sameDrive = detail::upperLetter(current[0]) == detail::upperLetter(pathText[0]);
+            absolute = (sameDrive ? current : std::string(pathText.substr(0, 2))) + "\\" + std::string(pathText.substr(2));
+        }
+    } else if (detail::isSeparator(pathText[0])) {
+        absolute = getCurrentDir().substr(0, 2) + std::string(pathText);
+    } else {
+        absolute = getCurrentDir() + "\\" + std::string(pathText);
+    }
+    std::string text{detail::upperLetter(absolute[0]), ':', '\\'};
+    text += detail::joinComponents(detail::pathComponents(std::string_view(absolute).substr(2)), '\\');
+    return text;
+}
+
+std::optional<std::string> hostPathOf(std::string_view pathText)
+{
+    if (pathText.empty())
+        return std::nullopt;
+    return driveMap().toHostPath(expandPathText(pathText));
+}
+
+std::string requireHostPath(std::string_view pathText, std::string_view verb)
+{
+    std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        throw FileError(std::string(verb) + " \"" + std::string(pathText) + "\". " + systemErrorMessage(ENOENT), ENOENT,
+                        std::string(pathText));
+    return std::move(*host);
+}
+
+std::string pathTextOf(std::string_view hostPath)
+{
+    return driveMap().toPathText(hostPath);
+}
+
+bool fileExists(std::string_view pathText)
+{
+    struct stat status {};
+    return statPath(pathText, status) && !S_ISDIR(status.st_mode);
+}
+
+bool directoryExists(std::string_view pathText)
+{
+    struct stat status {};
+    return statPath(pathText, status) && S_ISDIR(status.st_mode);
+}
+
+bool deleteFile(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        return refuseWith(ENOENT);
+    return !refusesRemoval(*host) && ::unlink(host->c_str()) == 0;
+}
+
+bool createDir(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        return refuseWith(ENOENT);
+    return ::mkdir(host->c_str(), 0777) == 0;
+}
+
+bool removeDir(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        return refuseWith(ENOENT);
+    return ::rmdir(host->c_str()) == 0;
+}
+
+bool renameFile(std::string_view from, std::string_view to)
+{
+    const std::optional<std::string> fromHost = hostPathOf(from);
+    const std::optional<std::string> toHost = hostPathOf(to);
+    if (!fromHost || !toHost)
+        return refuseWith(ENOENT);
+    // An open file cannot be moved, and a read-only or open one not replaced.
+    if (isInUse(*fromHost))
+        return refuseWith(EBUSY);
+    return !refusesRemoval(*toHost) && ::rename(fromHost->c_str(), toHost->c_str()) == 0;
+}
+
+std::string getCurrentDir()
+{
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error)
+        throw InOutError("Cannot get the current directory. " + error.message(), error.value());
+    return pathTextOf(current.string());
+}
+
+bool setCurrentDir(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        return refuseWith(ENOENT);
+    return ::chdir(host->c_str()) == 0;
+}
+
+void changeDir(std::string_view pathText)
+{
+    if (!setCurrentDir(pathText)) {
+        const int code = errno;
+        throw InOutError("Cannot change directory to \"" + std::string(pathText) + "\". " + systemErrorMessage(code), code,
+                         std::string(pathText));
+    }
+}
+
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists)
+{
+    try {
+        File source = File::open(from, Access::Read, Share::DenyWrite);
+        File target = File::open(to, Access::Write, Share::Exclusive,
+                                 failIfExists ? Disposition::CreateNew : Disposition::CreateAlways);
+        try {
+            copyContent(source, target);
+        } catch (const FileError&) {
+            // A half-made copy is worth nothing: close and remove it.
+            { const File released = std::move(target); }
+            if (const std::optional<std::string> host = hostPathOf(to))
+                ::unlink(host->c_str());
+            throw;
+        }
+        return true;
+    } catch (const FileError& error) {
+        errno = error.systemCode();
+        return false;
+    }
+}
+
+std::string tempDirectory()
+{
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    for (const char* candidate : {fromEnvironment, "/tmp"}) {
+        std::error_code error;
+        if (candidate == nullptr || *candidate == '\0' || !std::filesystem::is_directory(candidate, error))
+            continue;
+        std::string text = pathTextOf(candidate);
+        if (text.back() != '\\')
+            text += '\\';
+        return text;
+    }
+    return {};
+}
+
+std::string createTempFile(std::string_view folderText, std::string_view prefix)
+{
+    constexpr std::string_view suffix = ".tmp";
+    const std::string name = std::string(prefix) + "XXXXXX" + std::string(suffix);
+    std::string folder = expandPathText(folderText);
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    const std::string host = requireHostPath(folder + name, "Cannot create file");
+
+    std::vector<char> hostTemplate(host.begin(), host.end());
+    hostTemplate.push_back('\0');
+    const int fd = ::mkostemps(hostTemplate.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        throw FileError("Cannot create file \"" + folder + name + "\". " + systemErrorMessage(code), code, folder + name);
+    }
+    ::close(fd);
+    const std::string created(hostTemplate.data());
+    return folder + created.substr(created.rfind('/') + 1);
+}
+
+std::string executableDirectory()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+DriveType driveType(std::string_view rootText)
+{
+    const Drive* drive = driveOfRoot(rootText);
+    return drive == nullptr ? DriveType::NoRootDir : drive->type;
+}
+
+std::optional<std::string> volumeLabel(std::string_view rootText)
+{
+    const Drive* drive = driveOfRoot(rootText);
+    struct stat status {};
+    if (drive == nullptr || ::stat(drive->hostRoot.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return std::nullopt;
+
+    const std::string labelPath = drive->hostRoot + (drive->hostRoot == "/" ? "" : "/") + ".windows-label";
+    const int fd = ::open(labelPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::string();
+    // A label is short; its first line is all that counts.
+    char buffer[512];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    const std::string_view content(buffer, count > 0 ? static_cast<std::size_t>(count) : 0);
+    return std::string(content.substr(0, content.find_first_of(std::string_view("\r\n\0", 3))));
+}
+
+} // namespace qvn::platform

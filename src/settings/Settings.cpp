@@ -1,0 +1,256 @@
+#include "settings/Settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ini.h>
+
+#include "platform/Text.h"
+
+namespace qvn::settings {
+
+namespace {
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Closes a descriptor on every path.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::string readPrivateFile(const std::string& path)
+{
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) {
+        const int code = errno;
+        throw SettingsError("Cannot read the settings file " + path + ": " + systemErrorMessage(code), code, path);
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        const int code = errno;
+        throw SettingsError("Cannot read the settings file " + path + ": " + systemErrorMessage(code), code, path);
+    }
+    if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0)
+        throw SettingsError("The settings file " + path +
+                                " can be read by other users, but it holds passwords.\n"
+                                "Make it private with: chmod 600 " + path,
+                            0, path);
+    std::string content;
+    char buffer[4096];
+    while (true) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            throw SettingsError("Cannot read the settings file " + path + ": " + systemErrorMessage(code), code, path);
+        }
+        if (got == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    return content;
+}
+
+int storeValue(void* user, const char* section, const char* name, const char* value)
+{
+    auto& values = *static_cast<std::map<std::string, std::map<std::string, std::string>>*>(user);
+    values[lower(section)][lower(name)] = value;
+    return 1;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string Settings::locate(const std::optional<std::string>& configArgument)
+{
+    if (configArgument && !configArgument->empty())
+        return *configArgument;
+    if (const std::string fromEnvironment = environment("QVNLINK_CONFIG"); !fromEnvironment.empty())
+        return fromEnvironment;
+    std::string base = environment("XDG_CONFIG_HOME");
+    if (base.empty())
+        base = environment("HOME") + "/.config";
+    return base + "/qvnlink/qvnlink.ini";
+}
+
+Settings Settings::load(const std::string& path)
+{
+    if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
+        Settings settings;
+        settings.path_ = path;
+        return settings;
+    }
+    Settings settings = parse(readPrivateFile(path), path);
+    settings.fileExists_ = true;
+    return settings;
+}
+
+Settings Settings::parse(const std::string& text, const std::string& path)
+{
+    Settings settings;
+    settings.path_ = path;
+    const int errorLine = ini_parse_string(text.c_str(), storeValue, &settings.values_);
+    if (errorLine != 0)
+        throw SettingsError("The settings file " + path + " has an error on line " + std::to_string(errorLine) + ".",
+                            0, path);
+    return settings;
+}
+
+std::optional<std::string> Settings::find(const std::string& section, const std::string& key) const
+{
+    const auto inSection = values_.find(lower(section));
+    if (inSection == values_.end())
+        return std::nullopt;
+    const auto value = inSection->second.find(lower(key));
+    if (value == inSection->second.end())
+        return std::nullopt;
+    return value->second;
+}
+
+void Settings::fail(const std::string& section, const std::string& key, const std::string& problem) const
+{
+    throw SettingsError("The setting [" + section + "] " + key + " " + problem + " " + path_ + ".", 0,
+                        "[" + section + "] " + key);
+}
+
+std::string Settings::text(const std::string& section, const std::string& key) const
+{
+    std::optional<std::string> value = find(section, key);
+    if (!value || value->empty())
+        fail(section, key, "is missing from");
+    return *value;
+}
+
+std::string Settings::scrambled(const std::string& section, const std::string& key) const
+{
+    const std::optional<std::string> bytes = fromHex(text(section, key));
+    if (!bytes)
+        fail(section, key, "is not hex text in");
+    return *bytes;
+}
+
+std::int32_t Settings::integer(const std::string& section, const std::string& key,
+                               std::optional<std::int32_t> fallback) const
+{
+    const std::optional<std::string> value = find(section, key);
+    if ((!value || value->empty()) && fallback)
+        return *fallback;
+    const std::string digits = text(section, key);
+    try {
+        return platform::strToInt(digits);
+    } catch (const platform::ConvertError&) {
+        fail(section, key, "is not a whole number in");
+    }
+}
+
+std::uint16_t Settings::word(const std::string& section, const std::string& key) const
+{
+    const std::int32_t value = integer(section, key);
+    if (value < 0 || value > 0xFFFF)
+        fail(section, key, "must lie between 0 and 65535 in");
+    return static_cast<std::uint16_t>(value);
+}
+
+ScrambleConstants Settings::scrambleConstants() const
+{
+    return {word("Scramble", "Key"), word("Scramble", "Multiplier"), word("Scramble", "Addend")};
+}
+
+ChallengeConstants Settings::challengeConstants() const
+{
+    ChallengeConstants constants{integer("Challenge", "SliceStart"), integer("Challenge", "Multiplier")};
+    if (constants.sliceStart < 1)
+        fail("Challenge", "SliceStart", "must be 1 or more in");
+    if (constants.multiplier < 1)
+        fail("Challenge", "Multiplier", "must be 1 or more in");
+    return constants;
+}
+
+platform::DriveMap Settings::driveMap() const
+{
+    platform::DriveMap map;
+    const auto letterOf = [this](const std::string& section, const std::string& key) {
+        if (key.size() != 1 || !((key[0] >= 'a' && key[0] <= 'z')))
+            fail(section, key, "is not a drive letter in");
+        return key[0];
+    };
+    if (const auto drives = values_.find("drives"); drives != values_.end())
+        for (const auto& [key, folder] : drives->second) {
+            if (folder.empty() || folder.front() != '/')
+                fail("Drives", key, "must name an absolute host folder in");
+            map.map(letterOf("Drives", key), folder);
+        }
+    if (const auto types = values_.find("drivetypes"); types != values_.end())
+        for (const auto& [key, name] : types->second) {
+            const std::optional<platform::DriveType> type = platform::parseDriveType(name);
+            if (!type)
+                fail("DriveTypes", key, "must be fixed, removable, network or cdrom in");
+            const char letter = letterOf("DriveTypes", key);
+            if (!map.find(letter))
+                fail("DriveTypes", key, "names a drive that [Drives] does not map in");
+            map.setType(letter, *type);
+        }
+    return map;
+}
+
+std::string toHex(const std::string& bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+std::optional<std::string> fromHex(const std::string& hex)
+{
+    if (hex.size() % 2 != 0)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexDigit(hex[i]);
+        const int low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+} // namespace qvn::settings

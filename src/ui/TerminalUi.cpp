@@ -1,0 +1,158 @@
+#include "ui/TerminalUi.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <istream>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace qvn::ui {
+
+namespace {
+
+struct Choice {
+    Answer answer;
+    const char* label;
+    char key;
+};
+
+std::vector<Choice> choicesOf(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return {{Answer::Ok, "OK", 'o'}};
+    case Buttons::OkCancel:
+        return {{Answer::Ok, "OK", 'o'}, {Answer::Cancel, "Cancel", 'c'}};
+    case Buttons::YesNo:
+        return {{Answer::Yes, "Yes", 'y'}, {Answer::No, "No", 'n'}};
+    case Buttons::YesNoCancel:
+        return {{Answer::Yes, "Yes", 'y'}, {Answer::No, "No", 'n'}, {Answer::Cancel, "Cancel", 'c'}};
+    }
+    return {};
+}
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+TerminalUi::TerminalUi(std::string title, std::istream& in, std::ostream& out, std::ostream& err, bool interactive)
+    : UiServices(std::move(title)), in_(in), out_(out), err_(err), interactive_(interactive)
+{
+}
+
+Answer TerminalUi::messageBox(const MessageBoxRequest& request)
+{
+    std::ostream& stream = request.icon == Icon::Error ? err_ : out_;
+    stream << captionOf(request.caption) << ": " << request.text << '\n';
+    stream.flush();
+    if (request.buttons == Buttons::Ok)
+        return Answer::Ok;
+    return readAnswer(request.buttons, request.defaultButton);
+}
+
+Answer TerminalUi::readAnswer(Buttons buttons, Answer defaultButton)
+{
+    const std::vector<Choice> choices = choicesOf(buttons);
+    std::string prompt;
+    for (const Choice& choice : choices) {
+        if (!prompt.empty())
+            prompt += " / ";
+        prompt += std::string("[") + choice.key + "] " + choice.label;
+        if (choice.answer == defaultButton)
+            prompt += " (default)";
+    }
+    while (true) {
+        out_ << prompt << "? ";
+        out_.flush();
+        if (!interactive_) {
+            out_ << '\n';
+            return defaultButton;
+        }
+        std::string line;
+        if (!std::getline(in_, line))
+            return defaultButton;
+        if (line.empty())
+            return defaultButton;
+        for (const Choice& choice : choices)
+            if (lowerAscii(line.front()) == choice.key)
+                return choice.answer;
+    }
+}
+
+std::optional<std::string> TerminalUi::inputBox(const InputBoxRequest& request)
+{
+    out_ << captionOf(request.caption) << '\n' << request.prompt << " [" << request.initialText << "]: ";
+    out_.flush();
+    std::string line;
+    if (!std::getline(in_, line))
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty())
+        return request.initialText;
+    if (request.maxLength > 0 && line.size() > static_cast<std::size_t>(request.maxLength))
+        line.resize(static_cast<std::size_t>(request.maxLength));
+    return line;
+}
+
+void TerminalUi::beep()
+{
+    out_ << '\a';
+    out_.flush();
+}
+
+namespace {
+
+// Progress on a terminal: one line, rewritten in place at most every second.
+class TerminalTransferProgress : public TransferProgress {
+public:
+    explicit TerminalTransferProgress(std::ostream& err) : err_(err) {}
+    ~TerminalTransferProgress() override
+    {
+        if (shown_)
+            err_ << '\n';
+    }
+    void update(const std::string& fileName, std::int64_t bytesDone) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (shown_ && now - lastShown_ < std::chrono::seconds(1))
+            return;
+        lastShown_ = now;
+        shown_ = true;
+        err_ << '\r' << describeTransfer(fileName, bytesDone, rate_.bytesPerSecond(bytesDone)) << "\x1b[K";
+        err_.flush();
+    }
+
+private:
+    std::ostream& err_;
+    TransferRate rate_;
+    std::chrono::steady_clock::time_point lastShown_;
+    bool shown_ = false;
+};
+
+// Progress where nobody watches: nothing.
+class SilentTransferProgress : public TransferProgress {
+public:
+    void update(const std::string&, std::int64_t) override {}
+};
+
+} // namespace
+
+std::unique_ptr<TransferProgress> TerminalUi::beginTransferProgress()
+{
+    if (::isatty(STDERR_FILENO) == 1)
+        return std::make_unique<TerminalTransferProgress>(err_);
+    return std::make_unique<SilentTransferProgress>();
+}
+
+bool standardInputIsTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+} // namespace qvn::ui

@@ -1,0 +1,15 @@
+#include "ui/UiServices.h"
+
+namespace qvn::ui {
+
+void UiServices::showMessage(const std::string& text)
+{
+    messageBox({text, {}, Buttons::Ok, Icon::None, Answer::Ok});
+}
+
+void UiServices::showError(const std::string& text)
+{
+    messageBox({text, {}, Buttons::Ok, Icon::Error, Answer::Ok});
+}
+
+} // namespace qvn::ui

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "ui/TransferProgress.h"
+
+// The one way the core talks to the user. The GUI answers through widgets, the
+// terminal modes through standard input and output, the tests from a script.
+namespace qvn::ui {
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Icon { None, Information, Question, Stop, Error };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption; // empty: the application's title
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+    Answer defaultButton = Answer::Ok;
+};
+
+struct InputBoxRequest {
+    std::string caption; // empty: the application's title
+    std::string prompt;
+    std::string initialText;
+    int maxLength = 0; // 0: no limit
+};
+
+class UiServices {
+public:
+    explicit UiServices(std::string title) : title_(std::move(title)) {}
+    virtual ~UiServices() = default;
+    UiServices(const UiServices&) = delete;
+    UiServices& operator=(const UiServices&) = delete;
+
+    // The application's title: captions every box that names no caption.
+    const std::string& title() const { return title_; }
+
+    // A modal message box; gives the button pressed (closing a box that has a
+    // Cancel button gives Cancel).
+    virtual Answer messageBox(const MessageBoxRequest& request) = 0;
+
+    // A modal input box; the text entered on OK, nullopt on Cancel.
+    virtual std::optional<std::string> inputBox(const InputBoxRequest& request) = 0;
+
+    // The open-file dialog: no filter, no initial folder, a typed name need not
+    // exist. The chosen file as a path text, nullopt when cancelled.
+    virtual std::optional<std::string> openFileDialog() = 0;
+
+    // Let pending window messages be handled (repaint, clicks) and return.
+    virtual void processMessages() = 0;
+
+    // The system's default beep.
+    virtual void beep() = 0;
+
+    // The progress box of a network transfer, shown until it is destroyed.
+    virtual std::unique_ptr<TransferProgress> beginTransferProgress() = 0;
+
+    // A plain box: the text, one OK button, no icon.
+    void showMessage(const std::string& text);
+    // The error box of the default exception handler.
+    void showError(const std::string& text);
+
+protected:
+    // The caption a request asks for: its own, else the title.
+    const std::string& captionOf(const std::string& requested) const
+    {
+        return requested.empty() ? title_ : requested;
+    }
+
+private:
+    std::string title_;
+};
+
+} // namespace qvn::ui

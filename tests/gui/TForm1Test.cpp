@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "gui/TForm1.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDrive.h"
+
+namespace qvn::gui {
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        temp.mapDrive('C');
+        d = temp.mapDrive('D');
+    }
+
+    void withMarker() { test::TempDrive::writeFile(d + "/_ForMe/morvale.txt", ""); }
+    void withBackups()
+    {
+        test::TempDrive::writeFile(d + "/zZipBackup/Merovan.zip", "x");
+        test::TempDrive::writeFile(d + "/zZipBackup/Projects.zip", "x");
+    }
+
+    test::TempDrive temp;
+    std::string d;
+    test::ScriptedUi ui{"qvnlink"};
+};
+
+QStringList itemsOf(const QListWidget* list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items << list->item(row)->text();
+    return items;
+}
+
+TEST_F(MainWindow, WithoutMarkerThePanelIsHidden)
+{
+    withBackups();
+    TForm1 form(ui);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Form1");
+    for (QWidget* visible : std::initializer_list<QWidget*>{form.Button1, form.Button5, form.Edit1, form.Label1,
+                                                           form.Button4, form.Button6, form.Button7})
+        EXPECT_TRUE(visible->isVisible()) << visible->metaObject()->className();
+    for (QWidget* hidden : std::initializer_list<QWidget*>{form.Button2, form.Panel1, form.Button3, form.CheckBox1,
+                                                          form.CheckListBox1, form.FileListBox1, form.Memo2})
+        EXPECT_FALSE(hidden->isVisible());
+}
+
+TEST_F(MainWindow, WithMarkerThePanelShowsTheFolderList)
+{
+    withMarker();
+    withBackups();
+    TForm1 form(ui);
+    form.show();
+    EXPECT_TRUE(form.Panel1->isVisible());
+    EXPECT_TRUE(form.Memo2->isVisible());
+    EXPECT_FALSE(form.Button2->isVisible());
+
+    const QStringList folders = itemsOf(form.CheckListBox1);
+    ASSERT_EQ(folders.size(), 11);
+    EXPECT_EQ(folders.front(), "D:\\Merovan");
+    EXPECT_EQ(folders.back(), "D:\\Merovan_Tools\\Basic Server");
+    for (int row = 0; row < form.CheckListBox1->count(); ++row)
+        EXPECT_EQ(form.CheckListBox1->item(row)->checkState(), Qt::Checked);
+    EXPECT_EQ(form.CheckListBox1->currentRow(), 0);
+
+    QStringList files = itemsOf(form.FileListBox1);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"Merovan.zip", "Projects.zip"}));
+    EXPECT_EQ(form.Memo2->toPlainText(), "Memo2");
+    EXPECT_EQ(form.Edit1->text(), "Diverse.txt");
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MainWindow, MissingBackupFolderShowsOneErrorAndAnEmptyList)
+{
+    withMarker();
+    ui.expectMessage("Cannot change directory to \"D:\\zZipBackup\\\". No such file or directory");
+    TForm1 form(ui);
+    form.show();
+    EXPECT_EQ(form.CheckListBox1->count(), 0);
+    EXPECT_EQ(form.FileListBox1->count(), 0);
+    EXPECT_TRUE(form.Button1->isEnabled());
+}
+
+TEST_F(MainWindow, ControlsStandWhereTheFormPutsThem)
+{
+    withBackups();
+    TForm1 form(ui);
+    const struct {
+        QWidget* control;
+        QRect geometry;
+        QString caption;
+    } controls[] = {
+        {form.Label1, {136, 24, 56, 13}, "Nume client"},
+        {form.Edit1, {40, 56, 121, 21}, "Diverse.txt"},
+        {form.Button1, {40, 80, 545, 81}, "Alegeti fisier de trimis la quorvin  GBK,DOC,ZIP,PDF,RAR"},
+        {form.Button2, {472, 8, 193, 41}, "DoZipFolders OLD"},
+        {form.Panel1, {32, 272, 833, 465}, {}},
+        {form.Button3, {192, 8, 593, 57}, "DoZipFolders  in D:\\zZipBackup"},
+        {form.CheckBox1, {16, 16, 97, 17}, "stop"},
+        {form.CheckListBox1, {8, 80, 329, 353}, {}},
+        {form.FileListBox1, {360, 80, 257, 353}, {}},
+        {form.Memo2, {632, 80, 185, 353}, {}},
+        {form.Button5, {40, 192, 545, 81}, "Download "},
+        {form.Button4, {688, 96, 75, 25}, "Button4"},
+        {form.Button6, {688, 136, 75, 25}, "Button6"},
+        {form.Button7, {688, 176, 75, 25}, "Button7"},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
+        if (auto* button = qobject_cast<QAbstractButton*>(c.control)) {
+            EXPECT_EQ(button->text(), c.caption);
+        }
+    }
+    EXPECT_EQ(form.Button3->parentWidget(), form.Panel1);
+    EXPECT_EQ(form.Button4->parentWidget(), &form);
+    EXPECT_EQ(form.Button1->font().pixelSize(), 19);
+    EXPECT_EQ(form.Button5->font().pixelSize(), 16);
+    EXPECT_TRUE(form.Button5->font().bold());
+    EXPECT_EQ(form.Edit1->font().pixelSize(), 11);
+}
+
+TEST_F(MainWindow, TabOrderFollowsTheForm)
+{
+    withMarker();
+    withBackups();
+    TForm1 form(ui);
+    const QWidget* expected[] = {form.Button1, form.Button2, form.Edit1, form.Button3, form.CheckBox1,
+                                 form.CheckListBox1, form.FileListBox1, form.Memo2, form.Button5,
+                                 form.Button4, form.Button6, form.Button7};
+    // The next control that Tab can reach, whatever else the focus chain holds.
+    const auto nextTabStop = [](const QWidget* widget) {
+        QWidget* next = widget->nextInFocusChain();
+        while ((next->focusPolicy() & Qt::TabFocus) == 0)
+            next = next->nextInFocusChain();
+        return next;
+    };
+    for (std::size_t i = 0; i + 1 < std::size(expected); ++i)
+        EXPECT_EQ(nextTabStop(expected[i]), expected[i + 1]) << i;
+}
+
+TEST_F(MainWindow, Button7Beeps)
+{
+    withBackups();
+    TForm1 form(ui);
+    form.show();
+    QTest::mouseClick(form.Button7, Qt::LeftButton);
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+} // namespace
+} // namespace qvn::gui

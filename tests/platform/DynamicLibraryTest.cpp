@@ -1,0 +1,49 @@
+#include "platform/DynamicLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace qvn::platform {
+namespace {
+
+TEST(DynamicLibrary, HostNameOfAProgramLibraryName)
+{
+    EXPECT_EQ(hostLibraryName("ZipDll.dll"), "libZipDll.so");
+    EXPECT_EQ(hostLibraryName("UnzDll.DLL"), "libUnzDll.so");
+    EXPECT_EQ(hostLibraryName("z"), "libz.so");
+}
+
+TEST(DynamicLibrary, LoadsTheOneBesideTheExecutableAndFindsItsEntries)
+{
+    const DynamicLibrary library("QvnProbe.dll");
+    ASSERT_TRUE(library.isLoaded()) << library.loadError();
+    EXPECT_TRUE(library.loadError().empty());
+    using Answer = int (*)();
+    const auto answer = reinterpret_cast<Answer>(library.symbol("qvnProbeAnswer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 160);
+    EXPECT_EQ(library.symbol("noSuchEntry"), nullptr);
+}
+
+TEST(DynamicLibrary, FallsBackToTheSystemPath)
+{
+    // No libinih.so lies beside the executable; the system's path has it (a build dependency).
+    const DynamicLibrary library("inih.dll");
+    EXPECT_TRUE(library.isLoaded()) << library.loadError();
+
+    const DynamicLibrary missing("NoSuchLibrary.dll");
+    EXPECT_FALSE(missing.isLoaded());
+    EXPECT_NE(missing.loadError().find("libNoSuchLibrary.so"), std::string::npos) << missing.loadError();
+}
+
+TEST(DynamicLibrary, MovesItsHandle)
+{
+    DynamicLibrary first("QvnProbe.dll");
+    DynamicLibrary second(std::move(first));
+    EXPECT_TRUE(second.isLoaded());
+    EXPECT_FALSE(first.isLoaded()); // NOLINT(bugprone-use-after-move): moved-from state is defined
+    first = std::move(second);
+    EXPECT_TRUE(first.isLoaded());
+}
+
+} // namespace
+} // namespace qvn::platform

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "settings/Settings.h"
+#include "support/TempDrive.h"
+
+namespace qvn::settings {
+namespace {
+
+const char* const sample = R"(
+[connection]
+FTPHOST = 3132
+FtpPort = 2121
+[Scramble]
+Key = 4660
+Multiplier = 16
+Addend = 7
+[Challenge]
+SliceStart = 2
+Multiplier = 3
+[Drives]
+c = /srv/c
+D = /srv/d
+[DriveTypes]
+d = Removable
+)";
+
+TEST(Settings, SectionsAndKeysIgnoreCase)
+{
+    const Settings settings = Settings::parse(sample, "/etc/q.ini");
+    EXPECT_EQ(settings.find("Connection", "FtpHost"), "3132");
+    EXPECT_EQ(settings.scrambled("Connection", "FtpHost"), "12");
+    EXPECT_EQ(settings.integer("Connection", "FtpPort", 21), 2121);
+    EXPECT_EQ(settings.integer("Connection", "Missing", 21), 21);
+    const ScrambleConstants scramble = settings.scrambleConstants();
+    EXPECT_EQ(scramble.key, 4660);
+    EXPECT_EQ(scramble.addend, 7);
+    EXPECT_EQ(settings.challengeConstants().sliceStart, 2);
+}
+
+TEST(Settings, ProblemsNameTheSettingAndTheFile)
+{
+    const Settings settings = Settings::parse(sample + std::string("[Archive]\nPassword = 3G\n[Odd]\nNumber = 0x10\n"),
+                                              "/etc/q.ini");
+    const struct {
+        std::function<void()> use;
+        const char* message;
+    } cases[] = {
+        {[&] { settings.text("Connection", "FtpUser"); },
+         "The setting [Connection] FtpUser is missing from /etc/q.ini."},
+        {[&] { settings.scrambled("Archive", "Password"); },
+         "The setting [Archive] Password is not hex text in /etc/q.ini."},
+        {[&] { settings.integer("Odd", "Number"); }, "The setting [Odd] Number is not a whole number in /etc/q.ini."},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.use();
+            ADD_FAILURE() << "no error for: " << c.message;
+        } catch (const SettingsError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(Settings, DriveMapComesFromTheFile)
+{
+    const platform::DriveMap map = Settings::parse(sample, "/etc/q.ini").driveMap();
+    ASSERT_NE(map.find('C'), nullptr);
+    EXPECT_EQ(map.find('c')->hostRoot, "/srv/c");
+    EXPECT_EQ(map.find('D')->type, platform::DriveType::Removable);
+    EXPECT_EQ(map.find('Z')->hostRoot, "/");
+    EXPECT_EQ(map.find('E'), nullptr);
+}
+
+TEST(Settings, RefusesBadDriveEntries)
+{
+    EXPECT_THROW(Settings::parse("[Drives]\nCC = /x\n", "f").driveMap(), SettingsError);
+    EXPECT_THROW(Settings::parse("[Drives]\nC = relative\n", "f").driveMap(), SettingsError);
+    EXPECT_THROW(Settings::parse("[Drives]\nC = /x\n[DriveTypes]\nC = floppy\n", "f").driveMap(), SettingsError);
+    EXPECT_THROW(Settings::parse("[DriveTypes]\nE = fixed\n", "f").driveMap(), SettingsError);
+}
+
+TEST(Settings, FileReadableByOthersIsRefused)
+{
+    test::TempDrive temp;
+    const std::string path = temp.root() + "/qvnlink.ini";
+    test::TempDrive::writeFile(path, sample);
+    ::chmod(path.c_str(), 0644);
+    try {
+        Settings::load(path);
+        FAIL() << "a loose file was accepted";
+    } catch (const SettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find(path + " can be read by other users"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("chmod 600 " + path), std::string::npos);
+    }
+    ::chmod(path.c_str(), 0600);
+    const Settings settings = Settings::load(path);
+    EXPECT_TRUE(settings.fileExists());
+    EXPECT_EQ(settings.find("Challenge", "Multiplier"), "3");
+}
+
+TEST(Settings, MissingFileGivesEmptySettings)
+{
+    test::TempDrive temp;
+    const Settings settings = Settings::load(temp.root() + "/none.ini");
+    EXPECT_FALSE(settings.fileExists());
+    EXPECT_THROW(settings.text("Connection", "FtpHost"), SettingsError);
+}
+
+TEST(Settings, LocateFollowsArgumentThenEnvironment)
+{
+    ::setenv("QVNLINK_CONFIG", "/from/env.ini", 1);
+    EXPECT_EQ(Settings::locate(std::string("/from/arg.ini")), "/from/arg.ini");
+    EXPECT_EQ(Settings::locate(std::nullopt), "/from/env.ini");
+    ::unsetenv("QVNLINK_CONFIG");
+    ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(Settings::locate(std::nullopt), "/xdg/qvnlink/qvnlink.ini");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "/home/op", 1);
+    EXPECT_EQ(Settings::locate(std::nullopt), "/home/op/.config/qvnlink/qvnlink.ini");
+}
+
+TEST(Settings, HexRoundTrip)
+{
+    const std::string bytes("\x00\x7F\x80\xFF", 4);
+    EXPECT_EQ(toHex(bytes), "007F80FF");
+    EXPECT_EQ(fromHex("007f80FF"), bytes);
+    EXPECT_EQ(fromHex("ABC"), std::nullopt);
+    EXPECT_EQ(fromHex("zz"), std::nullopt);
+}
+
+} // namespace
+} // namespace qvn::settings

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/UiServices.h"
+
+namespace qvn::test {
+
+// UI services for tests: every box is recorded, and answered from a script of
+// expected interactions in order. A box the script does not expect, or a
+// script left unconsumed at the end, fails the test.
+class ScriptedUi : public ui::UiServices {
+public:
+    explicit ScriptedUi(std::string title = "qvnlink");
+    ~ScriptedUi() override;
+
+    // The next box must be a message box with this text; it is answered so.
+    ScriptedUi& expectMessage(std::string text, ui::Answer answer = ui::Answer::Ok);
+    // The next box must be an input box; it is answered with the text, or
+    // cancelled with nullopt.
+    ScriptedUi& expectInput(std::optional<std::string> answer);
+    // The next box must be the open-file dialog; it gives this path text.
+    ScriptedUi& expectOpenFile(std::optional<std::string> pathText);
+
+    ui::Answer messageBox(const ui::MessageBoxRequest& request) override;
+    std::optional<std::string> inputBox(const ui::InputBoxRequest& request) override;
+    std::optional<std::string> openFileDialog() override;
+    void processMessages() override;
+    void beep() override { ++beeps_; }
+    std::unique_ptr<ui::TransferProgress> beginTransferProgress() override;
+
+    // Every box shown, in order, with its caption resolved.
+    const std::vector<ui::MessageBoxRequest>& messages() const { return messages_; }
+    const std::vector<ui::InputBoxRequest>& inputs() const { return inputs_; }
+    int beeps() const { return beeps_; }
+    int pumps() const { return pumps_; }
+    // Progress updates of transfers.
+    int transferUpdates() const { return transferUpdates_; }
+    bool scriptDone() const { return script_.empty(); }
+
+    // Runs on every processMessages call: stands for what the user does while
+    // a long command pumps messages.
+    std::function<void()> onProcessMessages;
+
+private:
+    enum class Kind { Message, Input, OpenFile };
+    struct Step {
+        Kind kind;
+        std::string text;
+        ui::Answer answer = ui::Answer::Ok;
+        std::optional<std::string> reply;
+    };
+    std::optional<Step> next(Kind kind, const std::string& shown);
+
+    std::deque<Step> script_;
+    std::vector<ui::MessageBoxRequest> messages_;
+    std::vector<ui::InputBoxRequest> inputs_;
+    int beeps_ = 0;
+    int pumps_ = 0;
+    int transferUpdates_ = 0;
+};
+
+} // namespace qvn::test

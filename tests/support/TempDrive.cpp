@@ -1,0 +1,97 @@
+#include "support/TempDrive.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace qvn::test {
+
+namespace {
+
+std::string makeTempRoot()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qvn-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder from " + pattern);
+    return buffer.data();
+}
+
+// Owner permissions back on everything, so that read-only files and folders
+// do not stop the removal.
+void makeWritable(const std::string& root)
+{
+    std::error_code error;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (!it->is_symlink(error))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+}
+
+} // namespace
+
+TempDrive::TempDrive()
+    : root_(makeTempRoot()), previousCwd_(fs::current_path().string()), previousMap_(platform::driveMap())
+{
+    platform::setDriveMap(map_);
+}
+
+TempDrive::~TempDrive()
+{
+    std::error_code error;
+    fs::current_path(previousCwd_, error);
+    platform::setDriveMap(previousMap_);
+    makeWritable(root_);
+    fs::remove_all(root_, error);
+}
+
+std::string TempDrive::mapDrive(char letter, platform::DriveType type)
+{
+    const std::string folder = root_ + "/" + letter;
+    fs::create_directories(folder);
+    map_.map(letter, folder, type);
+    platform::setDriveMap(map_);
+    return folder;
+}
+
+std::string TempDrive::host(const std::string& pathText) const
+{
+    const auto hostPath = platform::hostPathOf(pathText);
+    if (!hostPath)
+        throw std::runtime_error("no host path for " + pathText);
+    return *hostPath;
+}
+
+void TempDrive::writeFile(const std::string& hostPath, const std::string& content)
+{
+    const fs::path path(hostPath);
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + hostPath);
+}
+
+std::string TempDrive::readFile(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + hostPath);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+} // namespace qvn::test
