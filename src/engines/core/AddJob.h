@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+// An add run in host terms, as the run entry resolves it from its block.
+namespace qvn::engines {
+
+struct AddSpec {
+    std::string text;         // the spec as given, for notices
+    std::string hostFolder;   // where to look
+    std::string pattern;      // Windows wildcard for names in that folder
+    std::string storedPrefix; // stored names start with this ("" or "a/b/")
+    bool recurse = false;
+    std::optional<std::string> password; // set: encrypt with it
+};
+
+struct AddOptions {
+    std::string hostArchive;
+    std::string hostTempDir;            // fallback folder for the new archive
+    std::optional<std::string> comment; // nullopt: keep the old one
+    int level = 9;                      // 0 stores
+    bool includeHidden = false;
+    bool folderEntries = true;
+    bool junkFolderNames = false;
+    bool grow = true;
+    bool latestTime = false;
+    bool update = false;
+    bool freshen = false;
+};
+
+// A file or folder chosen for the archive.
+struct AddItem {
+    std::string hostPath;
+    std::string name; // as stored
+    std::int64_t size = 0;
+    std::time_t modified = 0;
+    std::uint32_t mode = 0;
+    bool directory = false;
+    const AddSpec* spec = nullptr;
+};
+
+// A skip notice found before the files are processed.
+struct Notice {
+    std::string name;
+    int code = 0;
+    int systemCode = 0;
+};
+
+} // namespace qvn::engines
