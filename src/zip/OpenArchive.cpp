@@ -100,7 +100,8 @@ void TZip::ReadDirectory()
     if (EOCH.TotalEntries == 0)
         return;
     if (EOCH.CentralDirDisk != EOCH.ThisDiskNumber) {
-        if (!RequestSpanDisk(ui_, ZipFileName, EOCH.CentralDirDisk))
+        // The end record counts disks from 0, the labels from 1.
+        if (!RequestSpanDisk(ui_, ZipFileName, checkedAdd(EOCH.CentralDirDisk, 1)))
             return;
         // The directory starts on the disk now in the drive.
         file.close();

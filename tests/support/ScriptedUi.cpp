@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace qvn::test {
 
 namespace {
@@ -25,19 +28,28 @@ ScriptedUi::~ScriptedUi()
 
 ScriptedUi& ScriptedUi::expectMessage(std::string text, ui::Answer answer)
 {
-    script_.push_back({Kind::Message, std::move(text), answer, std::nullopt});
+    script_.push_back({Kind::Message, std::move(text), answer, std::nullopt, {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::expectInput(std::optional<std::string> answer)
 {
-    script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::move(answer)});
+    script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::move(answer), {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::expectOpenFile(std::optional<std::string> pathText)
 {
-    script_.push_back({Kind::OpenFile, {}, ui::Answer::Ok, std::move(pathText)});
+    script_.push_back({Kind::OpenFile, {}, ui::Answer::Ok, std::move(pathText), {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::whileShown(std::function<void()> action)
+{
+    if (script_.empty())
+        ADD_FAILURE() << "whileShown without an expected box";
+    else
+        script_.back().action = std::move(action);
     return *this;
 }
 
@@ -49,6 +61,8 @@ std::optional<ScriptedUi::Step> ScriptedUi::next(Kind kind, const std::string& s
     }
     Step step = script_.front();
     script_.pop_front();
+    if (step.action)
+        step.action();
     return step;
 }
 

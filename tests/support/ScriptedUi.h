@@ -26,6 +26,9 @@ public:
     ScriptedUi& expectInput(std::optional<std::string> answer);
     // The next box must be the open-file dialog; it gives this path text.
     ScriptedUi& expectOpenFile(std::optional<std::string> pathText);
+    // What the user does while the last expected box is open, before
+    // answering it (change a disk, press another button).
+    ScriptedUi& whileShown(std::function<void()> action);
 
     ui::Answer messageBox(const ui::MessageBoxRequest& request) override;
     std::optional<std::string> inputBox(const ui::InputBoxRequest& request) override;
@@ -65,6 +68,7 @@ private:
         std::string text;
         ui::Answer answer = ui::Answer::Ok;
         std::optional<std::string> reply;
+        std::function<void()> action;
     };
     std::optional<Step> next(Kind kind, const std::string& shown);
     class Progress;
