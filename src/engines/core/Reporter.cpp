@@ -61,6 +61,12 @@ void Reporter::tick()
         flushProgress();
 }
 
+void Reporter::endFile()
+{
+    if (pending_ > 0)
+        flushProgress();
+}
+
 void Reporter::flushProgress()
 {
     auto amount = static_cast<std::int32_t>(pending_);
