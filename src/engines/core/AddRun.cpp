@@ -107,11 +107,15 @@ public:
         std::int32_t added = writeNew(writer);
         if (added > 0) {
             std::string_view comment = options_.comment ? *options_.comment : old.directory.comment;
-            writer.commit(comment, old.exists ? std::optional<unsigned>(old.st.st_mode & 07777) : std::nullopt);
+            writer.finish(comment, old.exists ? std::optional<unsigned>(old.st.st_mode & 07777) : std::nullopt);
+        }
+        // The last chance to stop: the archive is replaced only after it.
+        reporter_.endBatch();
+        if (added > 0) {
+            writer.replaceArchive();
             if (options_.latestTime)
                 stampLatest(writer.entries());
         }
-        reporter_.endBatch();
         return added;
     }
 
@@ -217,7 +221,7 @@ private:
             if (piece->last) {
                 writer.finishEntry(crc, static_cast<std::uint32_t>(compressed), static_cast<std::uint32_t>(item.size));
                 keys.reset();
-                reporter_.flushProgress();
+                reporter_.endFile();
                 ++added;
             }
         }

@@ -129,7 +129,7 @@ void ArchiveWriter::dropEntry()
         throw IoError("cannot truncate the new archive", errno);
 }
 
-void ArchiveWriter::commit(std::string_view comment, std::optional<unsigned> mode)
+void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mode)
 {
     if (entries_.size() > 0xFFFF)
         throw FormatError("an archive holds at most 65535 entries");
@@ -144,6 +144,10 @@ void ArchiveWriter::commit(std::string_view comment, std::optional<unsigned> mod
         throw IoError("cannot set the new archive's permissions", errno);
     if (::fsync(temp_->fd()) != 0)
         throw IoError("cannot flush the new archive", errno);
+}
+
+void ArchiveWriter::replaceArchive()
+{
     int rc = temp_->commitAs(archiveFolder_.get(), archiveName_);
     if (rc == EXDEV) {
         // The temporary file lies on another file system: copy it over.

@@ -37,8 +37,9 @@ public:
     void finishEntry(std::uint32_t crc, std::uint32_t compressedSize, std::uint32_t size);
     void dropEntry();
 
-    // Central directory, end record, flush, and the swap into place.
-    void commit(std::string_view comment, std::optional<unsigned> mode);
+    // Central directory, end record and flush; then the swap into place.
+    void finish(std::string_view comment, std::optional<unsigned> mode);
+    void replaceArchive();
 
 private:
     void write(std::string_view data);

@@ -126,7 +126,7 @@ private:
     void consider(const EntryInfo& entry)
     {
         bool directory = entry.isDirectory();
-        if (directory && !options_.recreateFolders)
+        if (directory && (!options_.recreateFolders || options_.freshen))
             return;
         auto parts = safeNameParts(entry.name);
         if (!parts)
@@ -226,6 +226,7 @@ private:
         if (result.outcome == Outcome::NeedPassword && !retryWithPassword(item, result, *pending.progress))
             return false;
         report();
+        reporter_.endFile();
         switch (result.outcome) {
         case Outcome::Done:
             break;

@@ -92,7 +92,8 @@ private:
             struct stat st{};
             if (::lstat(path.c_str(), &st) != 0)
                 continue;
-            addFolderEntry(path, prefix + name + "/", st, spec);
+            if (platform::matchesWildcard(name, pattern))
+                addFolderEntry(path, prefix + name + "/", st, spec);
             walk(spec, path, prefix + name + "/", pattern, false);
         }
     }

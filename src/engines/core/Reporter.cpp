@@ -25,7 +25,8 @@ TZEDCallbackInfo Reporter::send(std::uint32_t code, std::uint32_t flags, std::in
     info.flags = flags;
     info.value = value;
     std::size_t n = std::min(text.size(), sizeof info.text - 1);
-    std::memcpy(info.text, text.data(), n);
+    if (n > 0)
+        std::memcpy(info.text, text.data(), n);
     if (callback_ && callback_(&info) == QVN_CALLBACK_STOP)
         throw RunStopped{};
     return info;
@@ -58,6 +59,12 @@ void Reporter::progress(std::int64_t bytes)
 void Reporter::tick()
 {
     if (std::chrono::steady_clock::now() - lastProgress_ >= kProgressInterval)
+        flushProgress();
+}
+
+void Reporter::endFile()
+{
+    if (pending_ > 0)
         flushProgress();
 }
 

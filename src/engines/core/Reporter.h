@@ -22,7 +22,8 @@ public:
     // 100 ms (tick() reports what has gathered since).
     void progress(std::int64_t bytes);
     void tick();
-    void flushProgress();
+    // Reports what is left of a file's progress.
+    void endFile();
     void trace(std::string_view line);
     void skipped(std::string_view name, int code, int systemCode = 0);
     void endBatch();
@@ -34,6 +35,7 @@ public:
     bool askOverwrite(std::string_view name, bool diskFileOlder);
 
 private:
+    void flushProgress();
     TZEDCallbackInfo send(std::uint32_t code, std::uint32_t flags, std::int32_t value, std::string_view text);
 
     TZEDCallback callback_;
