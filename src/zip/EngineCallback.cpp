@@ -41,7 +41,7 @@ void progress(TZip& zip, const TZEDCallbackInfo& info)
     if (zip.OnZEDProgressEvent)
         zip.OnZEDProgressEvent(zip, zip.CurrentFileName, info.value, zip.TotalBytesInBatch);
     if (ui::ProgressDialog* dialog = dialogOf(zip))
-        dialog->setProgressPosition(truncToInt32(static_cast<double>(zip.BatchBytesDone) * double{zip.ProgressScale}));
+        dialog->setProgressPosition(truncToInt32(static_cast<double>(zip.BatchBytesDone) * static_cast<double>(zip.ProgressScale)));
 }
 
 void endBatch(TZip& zip)
