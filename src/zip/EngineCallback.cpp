@@ -40,8 +40,10 @@ void progress(TZip& zip, const TZEDCallbackInfo& info)
     zip.BatchBytesDone = checkedAdd(zip.BatchBytesDone, info.value);
     if (zip.OnZEDProgressEvent)
         zip.OnZEDProgressEvent(zip, zip.CurrentFileName, info.value, zip.TotalBytesInBatch);
-    if (ui::ProgressDialog* dialog = dialogOf(zip))
-        dialog->setProgressPosition(truncToInt32(static_cast<double>(zip.BatchBytesDone) * static_cast<double>(zip.ProgressScale)));
+    if (ui::ProgressDialog* dialog = dialogOf(zip)) {
+        const double position = static_cast<double>(zip.BatchBytesDone) * static_cast<double>(zip.ProgressScale);
+        dialog->setProgressPosition(truncToInt32(position));
+    }
 }
 
 void endBatch(TZip& zip)

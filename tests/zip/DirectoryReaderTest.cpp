@@ -217,7 +217,8 @@ TEST_F(DirectoryReader, RefusesBrokenArchives)
         {"more entries than stored", tooManyEntries.bytes(), badHeader},
         {"directory size beyond the start of the file", sizeBeyondStart.bytes(), badHeader},
         {"name longer than the file", longName, badHeader},
-        {"end record after a truncated directory", bytes.substr(0, centralStart + 50) + bytes.substr(bytes.size() - 22), badHeader},
+        {"end record after a truncated directory",
+         bytes.substr(0, centralStart + 50) + bytes.substr(bytes.size() - 22), badHeader},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.defect);

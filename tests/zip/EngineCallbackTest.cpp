@@ -206,7 +206,9 @@ TEST_F(Callback, OverwriteQueriesFollowExtractOptions)
     const std::string older = "\"f.txt\" is older than the zipped file.\nOverwrite this file? ...";
     const std::string newer =
         "\"f.txt\" is the same age or newer than the zipped file.\nDo you really want to overwrite this file? ...";
-    ui.expectMessage(older, ui::Answer::Yes).expectMessage(newer, ui::Answer::No).expectMessage(newer, ui::Answer::Cancel);
+    ui.expectMessage(older, ui::Answer::Yes)
+        .expectMessage(newer, ui::Answer::No)
+        .expectMessage(newer, ui::Answer::Cancel);
     EXPECT_EQ(send(10, 99, "f.txt", 1), 0);
     EXPECT_EQ(record.value, 1);
     EXPECT_EQ(send(10, 99, "f.txt", 0), 0);
