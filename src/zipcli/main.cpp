@@ -106,7 +106,6 @@ int main(int argc, char** argv)
         const std::string archiveText = pathTextOfArgument(archive);
         if (list->parsed())
             return listArchive(ui, archiveText, std::cout);
-        ui.catchInterrupts();
         if (addCommand->parsed()) {
             add.archive = archiveText;
             add.baseDir = base.empty() ? std::string() : pathTextOfArgument(base);
@@ -114,6 +113,7 @@ int main(int argc, char** argv)
                                                     (folderEntries ? FolderEntriesBit : 0));
             add.specs = specTexts(specs);
             add.password = readPassword(addPassword, std::cin, std::cerr);
+            ui.catchInterrupts();
             return addFiles(ui, add);
         }
         extract.archive = archiveText;
@@ -123,6 +123,7 @@ int main(int argc, char** argv)
             extract.options = withOverwrite(extract.options, *overwrite);
         extract.members = members;
         extract.password = readPassword(extractPassword, std::cin, std::cerr);
+        ui.catchInterrupts();
         return extractFiles(ui, extract);
     } catch (const std::exception& error) {
         std::cerr << "qvnzip: " << error.what() << '\n';
