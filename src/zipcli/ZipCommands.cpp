@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "zip/TZip.h"
+#include "zipcli/RateReport.h"
 
 namespace qvn::zipcli {
 
@@ -67,31 +68,37 @@ ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, std::ostr
     return AllProcessed;
 }
 
-ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request)
+ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream* rateReport)
 {
     zip::TZip zip(ui);
+    const RateReport rate(zip);
     zip.OpenZipFile(request.archive);
     zip.SetPassword(request.password);
     zip.AddBaseDir = request.baseDir;
     zip.AddOptions = request.options;
     zip.FileSpecs = request.specs.empty() ? std::vector<std::string>{"*.*"} : request.specs;
     zip.Add();
+    if (rateReport != nullptr)
+        *rateReport << rate.summary() << '\n';
     // A multi-disk archive is refused with a message.
     if (zip.EOCH.ThisDiskNumber > 0)
         return Failed;
     return outcomeOf(zip);
 }
 
-ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request)
+ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream* rateReport)
 {
     requireArchive(request.archive);
     zip::TZip zip(ui);
+    const RateReport rate(zip);
     zip.OpenZipFile(request.archive);
     zip.SetPassword(request.password);
     zip.ExtractBaseDir = request.destination;
     zip.ExtractOptions = request.options;
     zip.FileSpecs = request.members;
     zip.Extract();
+    if (rateReport != nullptr)
+        *rateReport << rate.summary() << '\n';
     // A multi-disk archive and a missing destination are refused with a
     // message.
     if (zip.EOCH.ThisDiskNumber > 0 ||

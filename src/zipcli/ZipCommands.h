@@ -36,7 +36,9 @@ struct ExtractRequest {
 
 // One line per entry (sizes, method, encrypted flag, CRC, name) and a summary.
 ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, std::ostream& out);
-ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request);
-ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request);
+// Each run closes, when rateReport is given, with a line there: the files,
+// the bytes and the rate.
+ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream* rateReport);
+ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream* rateReport);
 
 } // namespace qvn::zipcli

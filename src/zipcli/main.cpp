@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <exception>
 #include <iostream>
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     CLI11_PARSE(cli, argc, argv);
 
     InterruptibleUi ui("qvnzip", std::cin, std::cout, std::cerr, qvn::ui::standardInputIsTerminal());
+    std::ostream* rateReport = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr;
     try {
         qvn::platform::setDriveMap(qvn::settings::Settings::load(qvn::settings::Settings::locate(config)).driveMap());
         const std::string archiveText = pathTextOfArgument(archive);
@@ -114,7 +116,7 @@ int main(int argc, char** argv)
             add.specs = specTexts(specs);
             add.password = readPassword(addPassword, std::cin, std::cerr);
             ui.catchInterrupts();
-            return addFiles(ui, add);
+            return addFiles(ui, add, rateReport);
         }
         extract.archive = archiveText;
         extract.destination = destination.empty() ? std::string() : pathTextOfArgument(destination);
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
         extract.members = members;
         extract.password = readPassword(extractPassword, std::cin, std::cerr);
         ui.catchInterrupts();
-        return extractFiles(ui, extract);
+        return extractFiles(ui, extract, rateReport);
     } catch (const std::exception& error) {
         std::cerr << "qvnzip: " << error.what() << '\n';
         return Failed;
