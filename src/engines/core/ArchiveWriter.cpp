@@ -156,6 +156,8 @@ void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mod
 {
     if (entries_.size() > 0xFFFF)
         throw FormatError("an archive holds at most 65535 entries");
+    if (comment.size() > 0xFFFF)
+        throw FormatError("an archive comment holds at most 65535 bytes");
     std::int64_t directoryOffset = position_;
     std::string directory;
     for (const auto& e : entries_)
