@@ -187,6 +187,7 @@ void ArchiveWriter::replaceArchive()
     }
     if (rc != 0)
         throw IoError("cannot replace the archive", rc);
+    ::fsync(archiveFolder_.get()); // the rename itself reaches the disk
 }
 
 } // namespace qvn::engines
