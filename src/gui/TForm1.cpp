@@ -69,6 +69,9 @@ void TForm1::createControls()
     Button2->hide();
     Edit1 = place(new QLineEdit(QStringLiteral("Diverse.txt"), this), 40, 56, 121, 21);
     Label1 = place(new QLabel(QStringLiteral("Nume client"), this), 136, 24, 56, 13);
+    // The label sizes itself to its text, as the original did: with a
+    // fallback face the text may need more than the designed 56 pixels.
+    Label1->resize(Label1->size().expandedTo(Label1->sizeHint()));
 
     Panel1 = place(new QFrame(this), 32, 272, 833, 465);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);

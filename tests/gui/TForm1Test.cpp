@@ -104,7 +104,6 @@ TEST_F(MainWindow, ControlsStandWhereTheFormPutsThem)
         QRect geometry;
         QString caption;
     } controls[] = {
-        {form.Label1, {136, 24, 56, 13}, "Nume client"},
         {form.Edit1, {40, 56, 121, 21}, "Diverse.txt"},
         {form.Button1, {40, 80, 545, 81}, "Alegeti fisier de trimis la quorvin  GBK,DOC,ZIP,PDF,RAR"},
         {form.Button2, {472, 8, 193, 41}, "DoZipFolders OLD"},
@@ -125,6 +124,9 @@ TEST_F(MainWindow, ControlsStandWhereTheFormPutsThem)
             EXPECT_EQ(button->text(), c.caption);
         }
     }
+    EXPECT_EQ(form.Label1->pos(), QPoint(136, 24));
+    EXPECT_EQ(form.Label1->text(), "Nume client");
+    EXPECT_GE(form.Label1->width(), form.Label1->sizeHint().width()) << "the label's text is cut";
     EXPECT_EQ(form.Button3->parentWidget(), form.Panel1);
     EXPECT_EQ(form.Button4->parentWidget(), &form);
     EXPECT_EQ(form.Button1->font().pixelSize(), 19);
