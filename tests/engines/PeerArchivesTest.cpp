@@ -19,6 +19,7 @@ const Maker kMakers[] = {
     {"zip", "zip -qr %z .", ""},
     {"zip -P", "zip -qr -P pw %z .", "pw"},
     {"zip streamed (data descriptors)", "zip -qr - . > %z", ""},
+    {"zip behind a stub", "zip -qr %z.part . && (printf 'MZ%0512d' 0; cat %z.part) > %z && rm %z.part", ""},
     {"7zz", "7zz a -tzip -bd %z . >/dev/null", ""},
     {"7zz ZipCrypto", "7zz a -tzip -bd -ppw -mem=ZipCrypto %z . >/dev/null", "pw"},
     {"python", "/usr/bin/python3 -c \"import zipfile,os\nwith zipfile.ZipFile('%z','w',zipfile.ZIP_DEFLATED) as z:\n"

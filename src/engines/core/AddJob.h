@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Notice.h"
+
 // An add run in host terms, as the run entry resolves it from its block.
 namespace qvn::engines {
 
@@ -41,13 +43,6 @@ struct AddItem {
     std::uint32_t mode = 0;
     bool directory = false;
     const AddSpec* spec = nullptr;
-};
-
-// A skip notice found before the files are processed.
-struct Notice {
-    std::string name;
-    int code = 0;
-    int systemCode = 0;
 };
 
 } // namespace qvn::engines

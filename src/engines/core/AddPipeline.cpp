@@ -48,6 +48,8 @@ Piece wholeFile(const AddItem& item, std::size_t index, int level)
 {
     Piece piece;
     piece.item = index;
+    if (item.directory || (item.size == 0 && !item.spec->password))
+        return piece;
     try {
         Fd fd = openForReading(item.hostPath);
         std::string raw = readRange(fd.get(), 0, item.size);
@@ -108,51 +110,68 @@ AddPipeline::AddPipeline(const std::vector<AddItem>& items, int level, WorkerPoo
 void AddPipeline::submitNext()
 {
     const AddItem& item = items_[nextItem_];
-    std::size_t index = nextItem_;
     int level = level_;
-    if (item.directory || (item.size == 0 && !item.spec->password)) {
-        std::promise<Piece> ready;
-        Piece piece;
-        piece.item = index;
-        ready.set_value(std::move(piece));
-        window_.push_back({ready.get_future(), 0});
-        ++nextItem_;
-    } else if (item.size <= kWholeFileLimit) {
-        window_.push_back({submit(pool_, [&item, index, level] { return wholeFile(item, index, level); }), item.size});
-        windowBytes_ += item.size;
-        ++nextItem_;
-    } else {
+    if (item.size > kWholeFileLimit) {
+        std::size_t index = nextItem_;
         std::int64_t offset = nextOffset_;
         std::int64_t size = std::min(kChunkSize, item.size - offset);
-        window_.push_back(
-            {submit(pool_, [&item, index, offset, level] { return chunkOf(item, index, offset, level); }), size});
+        window_.push_back({submit(pool_, [&item, index, offset, level] {
+                               return std::vector<Piece>{chunkOf(item, index, offset, level)};
+                           }),
+                           size});
         windowBytes_ += size;
         nextOffset_ += size;
         if (nextOffset_ >= item.size) {
             nextOffset_ = 0;
             ++nextItem_;
         }
+        return;
     }
+    // Small files travel in batches, so that each hand-over carries a fair
+    // amount of work.
+    std::size_t first = nextItem_;
+    std::int64_t bytes = 0;
+    while (nextItem_ < items_.size() && items_[nextItem_].size <= kWholeFileLimit && bytes < kBatchBytes &&
+           nextItem_ - first < kBatchItems)
+        bytes += items_[nextItem_++].size;
+    std::size_t last = nextItem_;
+    const auto& items = items_;
+    window_.push_back({submit(pool_, [&items, first, last, level] {
+                           std::vector<Piece> pieces;
+                           pieces.reserve(last - first);
+                           for (std::size_t i = first; i < last; ++i)
+                               pieces.push_back(wholeFile(items[i], i, level));
+                           return pieces;
+                       }),
+                       bytes});
+    windowBytes_ += bytes;
 }
 
 void AddPipeline::fill()
 {
-    std::size_t maxPending = 64 + 8 * static_cast<std::size_t>(pool_.size());
+    std::size_t maxPending = 4 + 4 * static_cast<std::size_t>(pool_.size());
     while (nextItem_ < items_.size() && windowBytes_ < kWindowBytes && window_.size() < maxPending)
         submitNext();
 }
 
 std::optional<Piece> AddPipeline::next(const std::function<void()>& whileWaiting)
 {
-    fill();
-    if (window_.empty())
-        return std::nullopt;
-    Pending pending = std::move(window_.front());
-    window_.pop_front();
-    while (pending.piece.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-        whileWaiting();
-    windowBytes_ -= pending.bytes;
-    return pending.piece.get();
+    if (ready_.empty()) {
+        fill();
+        if (window_.empty())
+            return std::nullopt;
+        Pending pending = std::move(window_.front());
+        window_.pop_front();
+        while (pending.pieces.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            whileWaiting();
+        windowBytes_ -= pending.bytes;
+        auto pieces = pending.pieces.get();
+        ready_.assign(std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+        fill();
+    }
+    Piece piece = std::move(ready_.front());
+    ready_.pop_front();
+    return piece;
 }
 
 } // namespace qvn::engines

@@ -40,13 +40,15 @@ public:
 
     static constexpr std::int64_t kWholeFileLimit = 8 << 20;
     static constexpr std::int64_t kChunkSize = 1 << 20;
+    static constexpr std::int64_t kBatchBytes = 1 << 20;
+    static constexpr std::size_t kBatchItems = 256;
 
 private:
     void fill();
     void submitNext();
 
     struct Pending {
-        std::future<Piece> piece;
+        std::future<std::vector<Piece>> pieces;
         std::int64_t bytes;
     };
 
@@ -54,6 +56,7 @@ private:
     int level_;
     WorkerPool& pool_;
     std::deque<Pending> window_;
+    std::deque<Piece> ready_; // pieces of the batch taken from the window
     std::int64_t windowBytes_ = 0;
     std::size_t nextItem_ = 0;
     std::int64_t nextOffset_ = 0; // within a large item being split

@@ -66,8 +66,25 @@ void ArchiveWriter::write(std::string_view data)
 {
     if (position_ + static_cast<std::int64_t>(data.size()) > kMaxSize)
         throw FormatError("the archive would reach 2 GiB");
-    pwriteAll(temp_->fd(), data.data(), data.size(), position_);
+    buffer_ += data;
     position_ += static_cast<std::int64_t>(data.size());
+    if (buffer_.size() >= kCopyBuffer)
+        flush();
+}
+
+void ArchiveWriter::flush()
+{
+    pwriteAll(temp_->fd(), buffer_.data(), buffer_.size(), bufferStart_);
+    bufferStart_ = position_;
+    buffer_.clear();
+}
+
+void ArchiveWriter::patch(std::int64_t offset, std::string_view data)
+{
+    if (offset >= bufferStart_)
+        buffer_.replace(static_cast<std::size_t>(offset - bufferStart_), data.size(), data);
+    else
+        pwriteAll(temp_->fd(), data.data(), data.size(), offset);
 }
 
 void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size)
@@ -112,8 +129,7 @@ void ArchiveWriter::finishEntry(std::uint32_t crc, std::uint32_t compressedSize,
     if (e.flags & flag::Descriptor) {
         write(encodeDescriptor(e));
     } else {
-        std::string header = encodeLocalHeader(e, e.extra);
-        pwriteAll(temp_->fd(), header.data(), header.size(), e.offset);
+        patch(e.offset, encodeLocalHeader(e, e.extra));
     }
     entries_.push_back(std::move(e));
     open_.reset();
@@ -123,16 +139,25 @@ void ArchiveWriter::dropEntry()
 {
     if (!open_)
         return;
-    position_ = open_->offset;
+    std::int64_t offset = open_->offset;
     open_.reset();
-    if (::ftruncate(temp_->fd(), position_) != 0)
-        throw IoError("cannot truncate the new archive", errno);
+    if (offset < bufferStart_) {
+        flush();
+        if (::ftruncate(temp_->fd(), offset) != 0)
+            throw IoError("cannot truncate the new archive", errno);
+        bufferStart_ = offset;
+    } else {
+        buffer_.resize(static_cast<std::size_t>(offset - bufferStart_));
+    }
+    position_ = offset;
 }
 
 void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mode)
 {
     if (entries_.size() > 0xFFFF)
         throw FormatError("an archive holds at most 65535 entries");
+    if (comment.size() > 0xFFFF)
+        throw FormatError("an archive comment holds at most 65535 bytes");
     std::int64_t directoryOffset = position_;
     std::string directory;
     for (const auto& e : entries_)
@@ -140,6 +165,7 @@ void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mod
     write(directory);
     write(encodeEndRecord(static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(directory.size()),
                           static_cast<std::uint32_t>(directoryOffset), comment));
+    flush();
     if (mode && ::fchmod(temp_->fd(), *mode) != 0)
         throw IoError("cannot set the new archive's permissions", errno);
     if (::fsync(temp_->fd()) != 0)
@@ -161,6 +187,7 @@ void ArchiveWriter::replaceArchive()
     }
     if (rc != 0)
         throw IoError("cannot replace the archive", rc);
+    ::fsync(archiveFolder_.get()); // the rename itself reaches the disk
 }
 
 } // namespace qvn::engines

@@ -42,13 +42,18 @@ public:
     void replaceArchive();
 
 private:
+    // Output goes through a buffer; patch rewrites bytes already written.
     void write(std::string_view data);
+    void flush();
+    void patch(std::int64_t offset, std::string_view data);
 
     std::string hostArchive_;
     Fd archiveFolder_;
     std::string archiveName_;
     std::optional<TempFile> temp_;
     std::int64_t position_ = 0;
+    std::string buffer_;          // bytes from bufferStart_ up to position_
+    std::int64_t bufferStart_ = 0;
     std::vector<EntryInfo> entries_;
     std::optional<EntryInfo> open_; // the entry begun and not finished
 };

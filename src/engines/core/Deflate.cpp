@@ -15,12 +15,33 @@ namespace {
 constexpr std::size_t kOutBufferSize = 256 * 1024;
 constexpr std::size_t kMaxStoredBlock = 0xFFFF;
 
-// libdeflate's levels compress better than zlib's of the same number; these
-// give at least the ratio of zlib's level at a fraction of its time.
+// libdeflate compresses better than zlib at the same level: its level 6
+// already beats zlib's 9 on text, at a fraction of the time. The levels above
+// cost far more time than they gain.
 int libdeflateLevel(int level)
 {
-    static constexpr std::array<int, 10> kLevels{0, 1, 2, 3, 4, 5, 6, 6, 7, 8};
+    static constexpr std::array<int, 10> kLevels{0, 1, 2, 3, 4, 5, 5, 6, 6, 6};
     return kLevels[static_cast<std::size_t>(std::clamp(level, 1, 9))];
+}
+
+// zlib's levels above 6 take twice the time for well under 1 % in size.
+int zlibLevel(int level)
+{
+    return std::clamp(level, 1, 6);
+}
+
+// A quick trial on the start of a chunk: true when it will not compress, so
+// that the chunk is stored without trying the slow way.
+bool looksIncompressible(std::string_view chunk)
+{
+    constexpr std::size_t kSample = 64 * 1024;
+    std::string_view sample = chunk.substr(0, kSample);
+    uLongf size = compressBound(static_cast<uLong>(sample.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(sample.data()),
+                  static_cast<uLong>(sample.size()), 1) != Z_OK)
+        return false;
+    return size >= sample.size() - sample.size() / 64;
 }
 
 // Raw deflate stored blocks holding data; the last one ends the stream when
@@ -89,7 +110,9 @@ bool BufferCompressor::compress(std::string_view in, std::string& out)
 
 std::string deflateChunk(std::string_view chunk, std::string_view dictionary, bool last, int level)
 {
-    Deflater d(level);
+    if (looksIncompressible(chunk))
+        return storedBlocks(chunk, last);
+    Deflater d(zlibLevel(level));
     if (!dictionary.empty())
         deflateSetDictionary(&d.s, reinterpret_cast<const Bytef*>(dictionary.data()),
                              static_cast<uInt>(dictionary.size()));

@@ -8,28 +8,37 @@
 namespace qvn::engines {
 
 Destination::Destination(const std::string& hostFolder)
-    : root_(::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    : root_(std::make_shared<const Fd>(::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
 {
-    if (!root_.valid())
+    if (!root_->valid())
         throw IoError("cannot open the destination folder", errno, hostFolder);
 }
 
-Fd Destination::folderOf(const std::vector<std::string>& parts, bool create) const
+std::shared_ptr<const Fd> Destination::folderOf(const std::vector<std::string>& parts, bool create) const
 {
-    Fd folder(::fcntl(root_.get(), F_DUPFD_CLOEXEC, 0));
-    if (!folder.valid())
-        throw IoError("cannot open the destination folder", errno);
+    std::shared_ptr<const Fd> folder = root_;
+    std::string key;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        key += parts[i] + "/";
+        {
+            std::lock_guard lock(mutex_);
+            auto found = opened_.find(key);
+            if (found != opened_.end()) {
+                folder = found->second;
+                continue;
+            }
+        }
         const char* name = parts[i].c_str();
-        if (create && ::mkdirat(folder.get(), name, 0777) != 0 && errno != EEXIST)
+        if (create && ::mkdirat(folder->get(), name, 0777) != 0 && errno != EEXIST)
             throw IoError("cannot create a folder", errno, parts[i]);
-        Fd next(::openat(folder.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.valid()) {
+        auto next = std::make_shared<const Fd>(::openat(folder->get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next->valid()) {
             if (!create && errno == ENOENT)
-                return Fd();
+                return nullptr;
             throw IoError("cannot open a folder", errno, parts[i]);
         }
-        folder = std::move(next);
+        std::lock_guard lock(mutex_);
+        folder = opened_.emplace(key, std::move(next)).first->second;
     }
     return folder;
 }

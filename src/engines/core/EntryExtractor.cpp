@@ -80,7 +80,11 @@ private:
 
 class Output {
 public:
-    Output(int fd, std::atomic<std::int64_t>& progress) : fd_(fd), progress_(progress) {}
+    // written: where the count of bytes in the file is kept.
+    Output(int fd, std::atomic<std::int64_t>& progress, std::int64_t& written)
+        : fd_(fd), progress_(progress), written_(written)
+    {
+    }
 
     void write(const char* data, std::size_t size)
     {
@@ -107,7 +111,7 @@ public:
 private:
     int fd_;
     std::atomic<std::int64_t>& progress_;
-    std::int64_t written_ = 0;
+    std::int64_t& written_;
     std::uint32_t crc_ = 0;
 };
 
@@ -185,14 +189,14 @@ Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, con
     try {
         EntryReader reader(source, entry);
         if (entry.encrypted() && (!password || !reader.open(*password)))
-            return {Outcome::NeedPassword, 0, {}, Fd(), std::nullopt};
+            return {Outcome::NeedPassword, 0, {}, 0, nullptr, std::nullopt};
         try {
             result.folder = destination.folderOf(item.parts, true);
-            result.temp.emplace(result.folder.get(), ".zzz");
+            result.temp.emplace(result.folder->get(), ".zzz");
         } catch (const IoError& e) {
             throw Failure{Outcome::CannotWrite, e.systemCode(), e.what()};
         }
-        Output out(result.temp->fd(), progress);
+        Output out(result.temp->fd(), progress, result.written);
         if (entry.method == method::Stored) {
             copyStored(reader, entry, out, stop);
         } else if (!inflateWhole(reader, entry, out)) {
@@ -206,15 +210,18 @@ Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, con
             throw Failure{Outcome::Damaged, 0, "the data is shorter than declared"};
         if (source.verifyCrc && out.crc() != entry.crc)
             throw Failure{Outcome::Damaged, 0, "CRC error"};
-        applyAttributes(result.temp->fd(), entry);
     } catch (const Failure& f) {
         result.outcome = f.outcome;
         result.systemCode = f.systemCode;
         result.reason = f.reason;
         if (f.outcome != Outcome::Damaged)
             result.temp.reset();
-        else if (result.temp)
-            applyAttributes(result.temp->fd(), entry);
+    }
+    if (result.temp) {
+        applyAttributes(result.temp->fd(), entry);
+        if (int rc = result.temp->close(); rc != 0) {
+            result = {Outcome::CannotWrite, rc, "cannot write the file", 0, nullptr, std::nullopt};
+        }
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,12 +22,14 @@ struct ExtractItem {
 
 enum class Outcome { Done, Damaged, NeedPassword, CannotRead, CannotWrite, Stopped };
 
-// A member written under a temporary name in its folder, not yet in place.
+// A member written (and closed) under a temporary name in its folder, not
+// yet in place.
 struct Extracted {
     Outcome outcome = Outcome::Done;
     int systemCode = 0;
     std::string reason;
-    Fd folder;
+    std::int64_t written = 0; // bytes in the temporary file
+    std::shared_ptr<const Fd> folder;
     std::optional<TempFile> temp;
 };
 

@@ -14,6 +14,7 @@
 #include "EntryExtractor.h"
 #include "EntryNames.h"
 #include "Fd.h"
+#include "Notice.h"
 #include "WorkerPool.h"
 #include "ZipDirectory.h"
 #include "engines/EngineAbi.h"
@@ -24,6 +25,8 @@ namespace qvn::engines {
 namespace {
 
 constexpr std::int64_t kWindowBytes = 64 << 20;
+constexpr std::int64_t kBatchBytes = 1 << 20;
+constexpr std::size_t kBatchItems = 256;
 
 bool memberMatches(const std::string& member, const std::string& entryName)
 {
@@ -95,15 +98,11 @@ public:
     }
 
 private:
-    struct Notice {
-        std::string name;
-        int code;
-        int systemCode;
-    };
-
     struct Pending {
-        std::size_t item;
-        std::future<Extracted> result;
+        std::size_t first;
+        std::size_t last;
+        std::int64_t bytes;
+        std::future<std::vector<Extracted>> results;
         std::shared_ptr<std::atomic<std::int64_t>> progress;
     };
 
@@ -150,31 +149,39 @@ private:
     bool existing(const std::vector<std::string>& parts, struct stat& st) const
     {
         try {
-            Fd folder = destination_->folderOf(parts, false);
-            return folder.valid() && Destination::lookup(folder.get(), parts.back(), st);
+            auto folder = destination_->folderOf(parts, false);
+            return folder && Destination::lookup(folder->get(), parts.back(), st);
         } catch (const IoError&) {
             return false;
         }
     }
 
+    // Small members travel in batches, so that each hand-over carries a
+    // fair amount of work; a large one goes alone and reports its progress
+    // as it is written.
     void fill(WorkerPool& pool, std::deque<Pending>& window, std::size_t& next, std::int64_t& bytes)
     {
-        std::size_t maxPending = 64 + 8 * static_cast<std::size_t>(pool.size());
+        std::size_t maxPending = 4 + 4 * static_cast<std::size_t>(pool.size());
         while (next < items_.size() && bytes < kWindowBytes && window.size() < maxPending) {
-            const ExtractItem& item = items_[next];
+            std::size_t first = next;
+            std::int64_t batchBytes = 0;
+            do
+                batchBytes += items_[next++].entry->compressedSize;
+            while (next < items_.size() && items_[next].entry->size <= kBatchBytes && batchBytes < kBatchBytes &&
+                   next - first < kBatchItems && items_[first].entry->size <= kBatchBytes);
             auto progress = std::make_shared<std::atomic<std::int64_t>>(0);
-            std::future<Extracted> result;
-            if (item.directory) {
-                std::promise<Extracted> none;
-                none.set_value({});
-                result = none.get_future();
-            } else {
-                result = submit(pool, [this, &item, progress, &pool] {
-                    return extractEntry(source_, item, *destination_, password_.get(), *progress, pool.stoppingFlag());
-                });
-            }
-            bytes += item.entry->compressedSize;
-            window.push_back({next++, std::move(result), std::move(progress)});
+            std::size_t last = next;
+            auto results = submit(pool, [this, first, last, progress, &pool] {
+                std::vector<Extracted> out(last - first);
+                for (std::size_t i = first; i < last; ++i) {
+                    if (!items_[i].directory)
+                        out[i - first] = extractEntry(source_, items_[i], *destination_, password_.get(), *progress,
+                                                      pool.stoppingFlag());
+                }
+                return out;
+            });
+            bytes += batchBytes;
+            window.push_back({first, last, batchBytes, std::move(results), std::move(progress)});
         }
     }
 
@@ -192,9 +199,8 @@ private:
                     break;
                 Pending pending = std::move(window.front());
                 window.pop_front();
-                bytes -= items_[pending.item].entry->compressedSize;
-                if (finish(pending))
-                    ++extracted;
+                bytes -= pending.bytes;
+                finishBatch(pending, extracted);
             }
         } catch (const RunStopped&) {
             // Stopped by the caller: the files already in place stay.
@@ -203,29 +209,41 @@ private:
         return extracted;
     }
 
-    // Takes one member through its messages and questions; true when it
-    // ended up in place.
-    bool finish(Pending& pending)
+    // Waits for a batch, reporting a lone member's progress as it grows, then
+    // takes each member through its messages and questions, counting those
+    // that end up in place as it goes (a stop may come at any member).
+    void finishBatch(Pending& pending, std::int32_t& extracted)
     {
-        const ExtractItem& item = items_[pending.item];
-        const EntryInfo& entry = *item.entry;
-        reporter_.beginFile(entry.name, entry.size);
-        if (item.directory)
-            return makeFolder(item);
+        bool alone = pending.last - pending.first == 1;
+        if (alone)
+            reporter_.beginFile(items_[pending.first].entry->name, items_[pending.first].entry->size);
         std::int64_t reported = 0;
-        auto report = [&] {
-            std::int64_t now = pending.progress->load();
-            reporter_.progress(now - reported);
-            reported = now;
-        };
-        while (pending.result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-            report();
+        while (pending.results.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            if (alone) {
+                std::int64_t now = pending.progress->load();
+                reporter_.progress(now - reported);
+                reported = now;
+            }
             reporter_.tick();
         }
-        Extracted result = pending.result.get();
-        if (result.outcome == Outcome::NeedPassword && !retryWithPassword(item, result, *pending.progress))
+        std::vector<Extracted> results = pending.results.get();
+        for (std::size_t i = pending.first; i < pending.last; ++i) {
+            if (!alone)
+                reporter_.beginFile(items_[i].entry->name, items_[i].entry->size);
+            if (finish(items_[i], results[i - pending.first], reported))
+                ++extracted;
+        }
+    }
+
+    // One member after its extraction; true when it ended up in place.
+    bool finish(const ExtractItem& item, Extracted& result, std::int64_t reported)
+    {
+        const EntryInfo& entry = *item.entry;
+        if (item.directory)
+            return makeFolder(item);
+        if (result.outcome == Outcome::NeedPassword && !retryWithPassword(item, result))
             return false;
-        report();
+        reporter_.progress(result.written - reported);
         reporter_.endFile();
         switch (result.outcome) {
         case Outcome::Done:
@@ -248,7 +266,7 @@ private:
         return place(item, result);
     }
 
-    bool retryWithPassword(const ExtractItem& item, Extracted& result, std::atomic<std::int64_t>& progress)
+    bool retryWithPassword(const ExtractItem& item, Extracted& result)
     {
         const EntryInfo& entry = *item.entry;
         std::optional<std::string> password = password_.get();
@@ -259,6 +277,7 @@ private:
             password_.set(*password);
         }
         std::atomic<bool> never{false};
+        std::atomic<std::int64_t> progress{0};
         result = extractEntry(source_, item, *destination_, password, progress, never);
         return true;
     }
@@ -281,15 +300,13 @@ private:
         const EntryInfo& entry = *item.entry;
         const std::string& name = item.parts.back();
         struct stat st{};
-        if (Destination::lookup(result.folder.get(), name, st)) {
+        if (Destination::lookup(result.folder->get(), name, st)) {
             if (S_ISDIR(st.st_mode))
                 return skip(entry, QVN_SKIP_CANNOT_WRITE, EISDIR);
             if (options_.neverOverwrite || !reporter_.askOverwrite(entry.name, st.st_mtime < entry.modified()))
                 return skip(entry, QVN_SKIP_KEPT);
         }
-        int rc = result.temp->close();
-        if (rc == 0)
-            rc = result.temp->commitAs(result.folder.get(), name);
+        int rc = result.temp->commitAs(result.folder->get(), name);
         if (rc != 0)
             return skip(entry, QVN_SKIP_CANNOT_WRITE, rc);
         return true;
