@@ -92,7 +92,7 @@ TEST_F(Qvnzip, ArchivesExchangedWithOtherTools)
     }
 }
 
-TEST_F(Qvnzip, PasswordFromTheEnvironmentOnly)
+TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
 {
     EXPECT_EQ(run("PW=sekret qvnzip add locked.zip --base src --password-env PW a.txt").status, 0);
     EXPECT_EQ(run("unzip -P sekret -t locked.zip").status, 0);
@@ -104,6 +104,12 @@ TEST_F(Qvnzip, PasswordFromTheEnvironmentOnly)
     EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
     EXPECT_NE(run("qvnzip add locked.zip --password-env UNSET_VARIABLE_FOR_TEST").status, 0);
     EXPECT_NE(run("qvnzip add locked.zip --password sekret").status, 0) << "no password on the command line";
+
+    fs::remove_all(root + "/dest");
+    fs::create_directories(root + "/dest");
+    const std::string piped = "sh -c \"printf 'sekret\\n' | qvnzip extract locked.zip --dest dest --password-prompt\"";
+    EXPECT_EQ(run(piped).status, 0);
+    EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
 }
 
 TEST_F(Qvnzip, ExitStatuses)
