@@ -1,0 +1,177 @@
+#include "AddPipeline.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+#include "Deflate.h"
+#include "EngineError.h"
+#include "Fd.h"
+#include "PkCrypto.h"
+#include "ZipRecords.h"
+
+namespace qvn::engines {
+
+namespace {
+
+constexpr std::int64_t kWindowBytes = 48 << 20;
+
+Fd openForReading(const std::string& hostPath)
+{
+    Fd fd(::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        throw IoError("cannot open", errno);
+    return fd;
+}
+
+// Reads exactly size bytes at offset; a short read means the file changed.
+std::string readRange(int fd, std::int64_t offset, std::int64_t size)
+{
+    std::string data(static_cast<std::size_t>(size), '\0');
+    if (preadFull(fd, data.data(), data.size(), offset) != data.size())
+        throw IoError("the file changed while it was read", EIO);
+    return data;
+}
+
+thread_local std::optional<BufferCompressor> tlsCompressor;
+thread_local int tlsCompressorLevel = -1;
+
+BufferCompressor& compressorFor(int level)
+{
+    if (tlsCompressorLevel != level) {
+        tlsCompressor.emplace(level);
+        tlsCompressorLevel = level;
+    }
+    return *tlsCompressor;
+}
+
+Piece wholeFile(const AddItem& item, std::size_t index, int level)
+{
+    Piece piece;
+    piece.item = index;
+    if (item.directory || (item.size == 0 && !item.spec->password))
+        return piece;
+    try {
+        Fd fd = openForReading(item.hostPath);
+        std::string raw = readRange(fd.get(), 0, item.size);
+        piece.rawSize = item.size;
+        piece.crc = crc32Of(0, raw.data(), raw.size());
+        if (level > 0 && compressorFor(level).compress(raw, piece.data)) {
+            piece.method = method::Deflated;
+        } else {
+            piece.method = method::Stored;
+            piece.data = std::move(raw);
+        }
+        if (item.spec->password) {
+            PkKeys keys(*item.spec->password);
+            auto header = makeEncryptionHeader(keys, static_cast<std::uint8_t>(piece.crc >> 24));
+            keys.encrypt(reinterpret_cast<std::uint8_t*>(piece.data.data()), piece.data.size());
+            piece.data.insert(0, reinterpret_cast<const char*>(header.data()), header.size());
+            piece.encrypted = true;
+        }
+    } catch (const IoError& e) {
+        piece.readError = e.systemCode();
+    }
+    return piece;
+}
+
+Piece chunkOf(const AddItem& item, std::size_t index, std::int64_t offset, int level)
+{
+    Piece piece;
+    piece.item = index;
+    piece.first = offset == 0;
+    piece.last = offset + AddPipeline::kChunkSize >= item.size;
+    piece.method = level > 0 ? method::Deflated : method::Stored;
+    try {
+        Fd fd = openForReading(item.hostPath);
+        std::int64_t size = std::min(AddPipeline::kChunkSize, item.size - offset);
+        std::int64_t dictionary = level > 0 ? std::min<std::int64_t>(offset, kDictionarySize) : 0;
+        std::string raw = readRange(fd.get(), offset - dictionary, size + dictionary);
+        std::string_view chunk = std::string_view(raw).substr(static_cast<std::size_t>(dictionary));
+        piece.rawSize = size;
+        piece.crc = crc32Of(0, chunk.data(), chunk.size());
+        if (level > 0)
+            piece.data = deflateChunk(chunk, std::string_view(raw).substr(0, static_cast<std::size_t>(dictionary)),
+                                      piece.last, level);
+        else
+            piece.data.assign(chunk);
+    } catch (const IoError& e) {
+        piece.readError = e.systemCode();
+    }
+    return piece;
+}
+
+} // namespace
+
+AddPipeline::AddPipeline(const std::vector<AddItem>& items, int level, WorkerPool& pool)
+    : items_(items), level_(level), pool_(pool)
+{
+}
+
+void AddPipeline::submitNext()
+{
+    const AddItem& item = items_[nextItem_];
+    int level = level_;
+    if (item.size > kWholeFileLimit) {
+        std::size_t index = nextItem_;
+        std::int64_t offset = nextOffset_;
+        std::int64_t size = std::min(kChunkSize, item.size - offset);
+        window_.push_back({submit(pool_, [&item, index, offset, level] {
+                               return std::vector<Piece>{chunkOf(item, index, offset, level)};
+                           }),
+                           size});
+        windowBytes_ += size;
+        nextOffset_ += size;
+        if (nextOffset_ >= item.size) {
+            nextOffset_ = 0;
+            ++nextItem_;
+        }
+        return;
+    }
+    // Small files travel in batches, so that each hand-over carries a fair
+    // amount of work.
+    std::size_t first = nextItem_;
+    std::int64_t bytes = 0;
+    while (nextItem_ < items_.size() && items_[nextItem_].size <= kWholeFileLimit && bytes < kBatchBytes &&
+           nextItem_ - first < kBatchItems)
+        bytes += items_[nextItem_++].size;
+    std::size_t last = nextItem_;
+    const auto& items = items_;
+    window_.push_back({submit(pool_, [&items, first, last, level] {
+                           std::vector<Piece> pieces;
+                           pieces.reserve(last - first);
+                           for (std::size_t i = first; i < last; ++i)
+                               pieces.push_back(wholeFile(items[i], i, level));
+                           return pieces;
+                       }),
+                       bytes});
+    windowBytes_ += bytes;
+}
+
+void AddPipeline::fill()
+{
+    std::size_t maxPending = 4 + 4 * static_cast<std::size_t>(pool_.size());
+    while (nextItem_ < items_.size() && windowBytes_ < kWindowBytes && window_.size() < maxPending)
+        submitNext();
+}
+
+std::optional<Piece> AddPipeline::next(const std::function<void()>& whileWaiting)
+{
+    if (ready_.empty()) {
+        fill();
+        if (window_.empty())
+            return std::nullopt;
+        Pending pending = std::move(window_.front());
+        window_.pop_front();
+        while (pending.pieces.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            whileWaiting();
+        windowBytes_ -= pending.bytes;
+        auto pieces = pending.pieces.get();
+        ready_.assign(std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+        fill();
+    }
+    Piece piece = std::move(ready_.front());
+    ready_.pop_front();
+    return piece;
+}
+
+} // namespace qvn::engines

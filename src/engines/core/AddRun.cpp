@@ -1,0 +1,254 @@
+#include "AddRun.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+
+#include "AddPipeline.h"
+#include "ArchiveWriter.h"
+#include "Deflate.h"
+#include "DosTime.h"
+#include "EngineError.h"
+#include "EntryNames.h"
+#include "Fd.h"
+#include "FileGatherer.h"
+#include "PkCrypto.h"
+#include "ZipDirectory.h"
+#include "engines/EngineAbi.h"
+
+namespace qvn::engines {
+
+namespace {
+
+// The archive as it is before the run: absent, or its directory.
+struct OldArchive {
+    Fd fd;
+    struct stat st{};
+    bool exists = false;
+    ZipDirectory directory;
+};
+
+OldArchive openOldArchive(const AddOptions& options)
+{
+    OldArchive old;
+    old.fd = Fd(::open(options.hostArchive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!old.fd.valid()) {
+        if (errno != ENOENT)
+            throw IoError("cannot open the archive", errno);
+        return old;
+    }
+    if (::fstat(old.fd.get(), &old.st) != 0)
+        throw IoError("cannot open the archive", errno);
+    old.exists = true;
+    if (options.grow && old.st.st_size > 0)
+        old.directory = readZipDirectory(old.fd.get(), old.st.st_size);
+    return old;
+}
+
+bool isNewer(const AddItem& item, const EntryInfo& entry)
+{
+    if (findExtendedTimestamp(entry.extra))
+        return item.modified > entry.modified();
+    return toDosDateTime(item.modified) > entry.dosTime;
+}
+
+// What happens to a gathered item given the old entry of the same name.
+enum class Choice { Add, Replace, Skip, SkipSilently };
+
+Choice choose(const AddItem& item, const EntryInfo* old, const AddOptions& options, int& code)
+{
+    if (item.directory)
+        return old || options.freshen ? Choice::SkipSilently : Choice::Add;
+    if (!old) {
+        code = QVN_SKIP_NOT_PRESENT;
+        return options.freshen ? Choice::Skip : Choice::Add;
+    }
+    code = QVN_SKIP_KEPT;
+    if ((options.update || options.freshen) && !isNewer(item, *old))
+        return Choice::Skip;
+    return Choice::Replace;
+}
+
+EntryInfo newEntry(const AddItem& item)
+{
+    EntryInfo e;
+    e.name = item.directory ? item.name + (item.name.ends_with('/') ? "" : "/") : item.name;
+    e.dosTime = toDosDateTime(item.modified);
+    e.extra = extendedTimestamp(item.modified);
+    e.externalAttributes =
+        externalAttributesOf(item.mode | (item.directory ? S_IFDIR : S_IFREG), item.directory);
+    return e;
+}
+
+class Adder {
+public:
+    Adder(const AddOptions& options, Reporter& reporter) : options_(options), reporter_(reporter) {}
+
+    std::int32_t run(const std::vector<AddSpec>& specs)
+    {
+        OldArchive old = openOldArchive(options_);
+        Gathered gathered = gatherFiles(specs, options_, old.exists ? old.st.st_dev : 0,
+                                        old.exists ? old.st.st_ino : 0);
+        std::vector<bool> replaced(old.directory.entries.size(), false);
+        select(gathered, old.directory, replaced);
+
+        reporter_.batch(static_cast<std::int32_t>(items_.size()), static_cast<std::int32_t>(totalBytes_));
+        for (const auto& n : notices_)
+            reporter_.skipped(n.name, n.code, n.systemCode);
+        if (items_.empty()) {
+            reporter_.endBatch();
+            return 0;
+        }
+
+        ArchiveWriter writer(options_.hostArchive, options_.hostTempDir);
+        copyOld(old, replaced, writer);
+        std::int32_t added = writeNew(writer);
+        if (added > 0) {
+            std::string_view comment = options_.comment ? *options_.comment : old.directory.comment;
+            writer.finish(comment, old.exists ? std::optional<unsigned>(old.st.st_mode & 07777) : std::nullopt);
+        }
+        // The last chance to stop: the archive is replaced only after it.
+        reporter_.endBatch();
+        if (added > 0) {
+            writer.replaceArchive();
+            if (options_.latestTime)
+                stampLatest(writer.entries());
+        }
+        return added;
+    }
+
+private:
+    void select(Gathered& gathered, const ZipDirectory& old, std::vector<bool>& replaced)
+    {
+        std::map<std::string, std::size_t> byName;
+        for (std::size_t i = 0; i < old.entries.size(); ++i) {
+            std::string name = old.entries[i].name;
+            if (name.ends_with('/'))
+                name.pop_back();
+            byName.emplace(foldedName(name), i);
+        }
+        notices_ = std::move(gathered.notices);
+        for (auto& item : gathered.items) {
+            auto found = byName.find(foldedName(item.name));
+            const EntryInfo* entry = found == byName.end() ? nullptr : &old.entries[found->second];
+            int code = 0;
+            Choice choice = choose(item, entry, options_, code);
+            if (choice == Choice::Skip)
+                notices_.push_back({item.name, code, 0});
+            if (choice == Choice::Skip || choice == Choice::SkipSilently)
+                continue;
+            if (totalBytes_ + item.size > kMaxSize) {
+                notices_.push_back({item.name, QVN_SKIP_UNSUPPORTED, 0});
+                continue;
+            }
+            if (choice == Choice::Replace)
+                replaced[found->second] = true;
+            totalBytes_ += item.size;
+            items_.push_back(std::move(item));
+        }
+    }
+
+    void copyOld(const OldArchive& old, const std::vector<bool>& replaced, ArchiveWriter& writer)
+    {
+        const auto& entries = old.directory.entries;
+        if (!options_.grow)
+            return;
+        writer.copyRaw(old.fd.get(), 0, old.directory.prefixSize);
+        // An entry's bytes run up to the next entry or the central directory.
+        std::vector<std::int64_t> starts;
+        for (const auto& e : entries)
+            starts.push_back(e.offset);
+        starts.push_back(old.directory.directoryOffset);
+        std::sort(starts.begin(), starts.end());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (replaced[i])
+                continue;
+            auto next = std::upper_bound(starts.begin(), starts.end(), entries[i].offset);
+            writer.keepEntry(entries[i], old.fd.get(), *next - entries[i].offset);
+        }
+    }
+
+    std::int32_t writeNew(ArchiveWriter& writer)
+    {
+        WorkerPool pool;
+        AddPipeline pipeline(items_, options_.level, pool);
+        std::int32_t added = 0;
+        std::optional<PkKeys> keys; // for an entry encrypted as it is written
+        std::uint32_t crc = 0;
+        std::int64_t compressed = 0;
+        bool failed = false;
+        auto tick = [this] { reporter_.tick(); };
+        while (auto piece = pipeline.next(tick)) {
+            const AddItem& item = items_[piece->item];
+            if (piece->first) {
+                failed = false;
+                reporter_.beginFile(item.name, item.size);
+                EntryInfo e = newEntry(item);
+                e.method = piece->method;
+                if (item.spec->password && !item.directory) {
+                    e.flags |= flag::Encrypted;
+                    if (!piece->encrypted) {
+                        e.flags |= flag::Descriptor;
+                        keys.emplace(*item.spec->password);
+                    }
+                }
+                writer.beginEntry(e);
+                crc = 0;
+                compressed = 0;
+                if (keys) {
+                    auto header = makeEncryptionHeader(*keys, static_cast<std::uint8_t>(e.dosTime >> 8));
+                    writer.append({reinterpret_cast<const char*>(header.data()), header.size()});
+                    compressed += static_cast<std::int64_t>(kEncryptionHeaderSize);
+                }
+            }
+            if (failed)
+                continue;
+            if (piece->readError != 0) {
+                writer.dropEntry();
+                keys.reset();
+                failed = true;
+                reporter_.skipped(item.name, QVN_SKIP_CANNOT_READ, piece->readError);
+                continue;
+            }
+            if (keys)
+                keys->encrypt(reinterpret_cast<std::uint8_t*>(piece->data.data()), piece->data.size());
+            writer.append(piece->data);
+            compressed += static_cast<std::int64_t>(piece->data.size());
+            crc = piece->first ? piece->crc : crc32Combine(crc, piece->crc, piece->rawSize);
+            reporter_.progress(piece->rawSize);
+            if (piece->last) {
+                writer.finishEntry(crc, static_cast<std::uint32_t>(compressed), static_cast<std::uint32_t>(item.size));
+                keys.reset();
+                reporter_.endFile();
+                ++added;
+            }
+        }
+        return added;
+    }
+
+    void stampLatest(const std::vector<EntryInfo>& entries)
+    {
+        std::time_t latest = 0;
+        for (const auto& e : entries)
+            latest = std::max(latest, e.modified());
+        struct timespec times[2] = {{0, UTIME_OMIT}, {latest, 0}};
+        ::utimensat(AT_FDCWD, options_.hostArchive.c_str(), times, 0);
+    }
+
+    const AddOptions& options_;
+    Reporter& reporter_;
+    std::vector<AddItem> items_;
+    std::vector<Notice> notices_;
+    std::int64_t totalBytes_ = 0;
+};
+
+} // namespace
+
+std::int32_t runAdd(const AddOptions& options, const std::vector<AddSpec>& specs, Reporter& reporter)
+{
+    return Adder(options, reporter).run(specs);
+}
+
+} // namespace qvn::engines

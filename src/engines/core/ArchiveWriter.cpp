@@ -1,0 +1,193 @@
+#include "ArchiveWriter.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "EngineError.h"
+
+namespace qvn::engines {
+
+namespace {
+
+constexpr std::size_t kCopyBuffer = 1 << 20;
+constexpr char kTempPrefix[] = "zzz";
+
+std::pair<std::string, std::string> splitHostPath(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+Fd openFolder(const std::string& path)
+{
+    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void copyAll(int from, int to)
+{
+    std::string buffer(kCopyBuffer, '\0');
+    for (std::int64_t at = 0;; ) {
+        std::size_t n = preadFull(from, buffer.data(), buffer.size(), at);
+        if (n == 0)
+            break;
+        writeAll(to, std::string_view(buffer.data(), n));
+        at += static_cast<std::int64_t>(n);
+    }
+}
+
+} // namespace
+
+ArchiveWriter::ArchiveWriter(const std::string& hostArchive, const std::string& fallbackFolder)
+    : hostArchive_(hostArchive)
+{
+    auto [folder, name] = splitHostPath(hostArchive);
+    archiveName_ = name;
+    archiveFolder_ = openFolder(folder);
+    int reason = errno;
+    if (archiveFolder_.valid()) {
+        try {
+            temp_.emplace(archiveFolder_.get(), kTempPrefix);
+            return;
+        } catch (const IoError& e) {
+            reason = e.systemCode();
+        }
+    }
+    Fd fallback = fallbackFolder.empty() ? Fd() : openFolder(fallbackFolder);
+    if (!fallback.valid())
+        throw IoError("cannot create the new archive", reason);
+    temp_.emplace(fallback.get(), kTempPrefix);
+}
+
+void ArchiveWriter::write(std::string_view data)
+{
+    if (position_ + static_cast<std::int64_t>(data.size()) > kMaxSize)
+        throw FormatError("the archive would reach 2 GiB");
+    buffer_ += data;
+    position_ += static_cast<std::int64_t>(data.size());
+    if (buffer_.size() >= kCopyBuffer)
+        flush();
+}
+
+void ArchiveWriter::flush()
+{
+    pwriteAll(temp_->fd(), buffer_.data(), buffer_.size(), bufferStart_);
+    bufferStart_ = position_;
+    buffer_.clear();
+}
+
+void ArchiveWriter::patch(std::int64_t offset, std::string_view data)
+{
+    if (offset >= bufferStart_)
+        buffer_.replace(static_cast<std::size_t>(offset - bufferStart_), data.size(), data);
+    else
+        pwriteAll(temp_->fd(), data.data(), data.size(), offset);
+}
+
+void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size)
+{
+    std::string buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, kCopyBuffer)), '\0');
+    while (size > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(size, kCopyBuffer));
+        if (preadFull(fd, buffer.data(), n, offset) != n)
+            throw FormatError("the archive is truncated");
+        write(std::string_view(buffer.data(), n));
+        offset += static_cast<std::int64_t>(n);
+        size -= static_cast<std::int64_t>(n);
+    }
+}
+
+void ArchiveWriter::keepEntry(EntryInfo entry, int fd, std::int64_t spanSize)
+{
+    std::int64_t from = entry.offset;
+    entry.offset = position_;
+    copyRaw(fd, from, spanSize);
+    entries_.push_back(std::move(entry));
+}
+
+void ArchiveWriter::beginEntry(EntryInfo entry)
+{
+    entry.offset = position_;
+    write(encodeLocalHeader(entry, entry.extra));
+    open_ = std::move(entry);
+}
+
+void ArchiveWriter::append(std::string_view data)
+{
+    write(data);
+}
+
+void ArchiveWriter::finishEntry(std::uint32_t crc, std::uint32_t compressedSize, std::uint32_t size)
+{
+    EntryInfo& e = *open_;
+    e.crc = crc;
+    e.compressedSize = compressedSize;
+    e.size = size;
+    if (e.flags & flag::Descriptor) {
+        write(encodeDescriptor(e));
+    } else {
+        patch(e.offset, encodeLocalHeader(e, e.extra));
+    }
+    entries_.push_back(std::move(e));
+    open_.reset();
+}
+
+void ArchiveWriter::dropEntry()
+{
+    if (!open_)
+        return;
+    std::int64_t offset = open_->offset;
+    open_.reset();
+    if (offset < bufferStart_) {
+        flush();
+        if (::ftruncate(temp_->fd(), offset) != 0)
+            throw IoError("cannot truncate the new archive", errno);
+        bufferStart_ = offset;
+    } else {
+        buffer_.resize(static_cast<std::size_t>(offset - bufferStart_));
+    }
+    position_ = offset;
+}
+
+void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mode)
+{
+    if (entries_.size() > 0xFFFF)
+        throw FormatError("an archive holds at most 65535 entries");
+    if (comment.size() > 0xFFFF)
+        throw FormatError("an archive comment holds at most 65535 bytes");
+    std::int64_t directoryOffset = position_;
+    std::string directory;
+    for (const auto& e : entries_)
+        directory += encodeCentralHeader(e);
+    write(directory);
+    write(encodeEndRecord(static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(directory.size()),
+                          static_cast<std::uint32_t>(directoryOffset), comment));
+    flush();
+    if (mode && ::fchmod(temp_->fd(), *mode) != 0)
+        throw IoError("cannot set the new archive's permissions", errno);
+    if (::fsync(temp_->fd()) != 0)
+        throw IoError("cannot flush the new archive", errno);
+}
+
+void ArchiveWriter::replaceArchive()
+{
+    int rc = temp_->commitAs(archiveFolder_.get(), archiveName_);
+    if (rc == EXDEV) {
+        // The temporary file lies on another file system: copy it over.
+        Fd target(::open(hostArchive_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (!target.valid())
+            throw IoError("cannot write the archive", errno);
+        copyAll(temp_->fd(), target.get());
+        if (::fsync(target.get()) != 0)
+            throw IoError("cannot flush the archive", errno);
+        return;
+    }
+    if (rc != 0)
+        throw IoError("cannot replace the archive", rc);
+    ::fsync(archiveFolder_.get()); // the rename itself reaches the disk
+}
+
+} // namespace qvn::engines

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TempFile.h"
+#include "ZipRecords.h"
+
+namespace qvn::engines {
+
+// Writes a new archive into a temporary file and puts it in the place of the
+// archive only when everything is written and flushed. Until then (and when
+// the object goes without commit) the archive is untouched and the
+// temporary file is removed.
+class ArchiveWriter {
+public:
+    // The temporary file goes beside the archive, or in fallbackFolder when
+    // that folder refuses it.
+    ArchiveWriter(const std::string& hostArchive, const std::string& fallbackFolder);
+
+    std::int64_t position() const { return position_; }
+    const std::vector<EntryInfo>& entries() const { return entries_; }
+
+    // Raw bytes of the old archive (data ahead of the entries).
+    void copyRaw(int fd, std::int64_t offset, std::int64_t size);
+    // An old entry, local header and data copied as they are.
+    void keepEntry(EntryInfo entry, int fd, std::int64_t spanSize);
+
+    // A new entry: its local header now, its data appended, its sizes and
+    // CRC filled in by finishEntry (in the header, or in a descriptor when
+    // the entry has that flag). dropEntry takes a begun entry back out.
+    void beginEntry(EntryInfo entry);
+    void append(std::string_view data);
+    void finishEntry(std::uint32_t crc, std::uint32_t compressedSize, std::uint32_t size);
+    void dropEntry();
+
+    // Central directory, end record and flush; then the swap into place.
+    void finish(std::string_view comment, std::optional<unsigned> mode);
+    void replaceArchive();
+
+private:
+    // Output goes through a buffer; patch rewrites bytes already written.
+    void write(std::string_view data);
+    void flush();
+    void patch(std::int64_t offset, std::string_view data);
+
+    std::string hostArchive_;
+    Fd archiveFolder_;
+    std::string archiveName_;
+    std::optional<TempFile> temp_;
+    std::int64_t position_ = 0;
+    std::string buffer_;          // bytes from bufferStart_ up to position_
+    std::int64_t bufferStart_ = 0;
+    std::vector<EntryInfo> entries_;
+    std::optional<EntryInfo> open_; // the entry begun and not finished
+};
+
+} // namespace qvn::engines

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Fd.h"
+
+namespace qvn::engines {
+
+// The destination folder of an extract. Folders below it are walked one
+// level at a time without following symbolic links, so nothing is ever
+// created outside it. Folders once opened are kept open for the run (the
+// workers share them).
+class Destination {
+public:
+    // Raises IoError when the folder cannot be opened.
+    explicit Destination(const std::string& hostFolder);
+
+    // The folder that holds the file of the given name parts (the last part
+    // is the file's own name). With create, missing folders are made; else
+    // nullptr when one is missing. Raises IoError on refusal (a link in the
+    // way gives ELOOP or ENOTDIR).
+    std::shared_ptr<const Fd> folderOf(const std::vector<std::string>& parts, bool create) const;
+
+    // Status of a name in a folder, links not followed; false when absent.
+    static bool lookup(int folderFd, const std::string& name, struct stat& st);
+
+private:
+    std::shared_ptr<const Fd> root_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, std::shared_ptr<const Fd>> opened_; // by "a/b/" below the root
+};
+
+} // namespace qvn::engines

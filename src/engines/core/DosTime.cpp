@@ -1,0 +1,31 @@
+#include "DosTime.h"
+
+namespace qvn::engines {
+
+std::uint32_t toDosDateTime(std::time_t t)
+{
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    if (tm.tm_year < 80)
+        return (1u << 5 | 1u) << 16; // 1980-01-01 00:00:00
+    if (tm.tm_year > 207)
+        tm.tm_year = 207;
+    auto date = static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    auto time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    return date << 16 | time;
+}
+
+std::time_t fromDosDateTime(std::uint32_t dos)
+{
+    std::tm tm{};
+    tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
+    tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
+    tm.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
+    tm.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
+    tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
+    tm.tm_sec = static_cast<int>((dos & 0x1F) * 2);
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+} // namespace qvn::engines

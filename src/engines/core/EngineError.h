@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Error.h"
+
+// The engine's internal failures. None of them leaves a run entry: the entry
+// turns them into trace lines, skip notices and a result.
+namespace qvn::engines {
+
+// A host read or write that failed; systemCode() is errno.
+class IoError : public Error {
+public:
+    using Error::Error;
+};
+
+// An archive whose records do not hold together.
+class FormatError : public Error {
+public:
+    using Error::Error;
+};
+
+// The callback answered stop; unwinds the run at once.
+struct RunStopped {};
+
+} // namespace qvn::engines

@@ -1,0 +1,76 @@
+#include "Fd.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "EngineError.h"
+
+namespace qvn::engines {
+
+Fd& Fd::operator=(Fd&& other) noexcept
+{
+    if (this != &other) {
+        Fd old(release());
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+Fd::~Fd()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int Fd::release() noexcept
+{
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+std::size_t preadFull(int fd, void* buffer, std::size_t size, std::int64_t offset)
+{
+    auto* p = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, p + done, size - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw IoError("read failed", errno);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void pwriteAll(int fd, const void* buffer, std::size_t size, std::int64_t offset)
+{
+    const auto* p = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd, p + done, size - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw IoError("write failed", errno);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void writeAll(int fd, std::string_view data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw IoError("write failed", errno);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace qvn::engines

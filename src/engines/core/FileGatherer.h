@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sys/types.h>
+#include <vector>
+
+#include "AddJob.h"
+
+namespace qvn::engines {
+
+struct Gathered {
+    std::vector<AddItem> items;
+    std::vector<Notice> notices;
+};
+
+// Walks the specs' folders and collects the files (and, when asked, the
+// folders walked whose names match the pattern: every folder for "*.*") to add, in a stable order, each stored name once. The
+// archive itself (device and inode) is never picked up. Links, special files
+// and files beyond 2 GiB - 1 become notices.
+Gathered gatherFiles(const std::vector<AddSpec>& specs, const AddOptions& options, dev_t archiveDevice,
+                     ino_t archiveInode);
+
+} // namespace qvn::engines

@@ -1,0 +1,71 @@
+#include "EngineFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qvn::test {
+
+EngineTest::EngineTest()
+{
+    drive_.mapDrive('C');
+    std::filesystem::create_directories(host("C:\\zip"));
+    std::filesystem::create_directories(host("C:\\src"));
+    std::filesystem::create_directories(host("C:\\out"));
+}
+
+void EngineTest::write(const std::string& pathText, const std::string& content) const
+{
+    TempDrive::writeFile(host(pathText), content);
+}
+
+std::string EngineTest::read(const std::string& pathText) const
+{
+    return TempDrive::readFile(host(pathText));
+}
+
+bool EngineTest::exists(const std::string& pathText) const
+{
+    return std::filesystem::exists(std::filesystem::symlink_status(host(pathText)));
+}
+
+std::vector<std::string> EngineTest::folderNames(const std::string& pathText) const
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(host(pathText)))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> EngineTest::listing(const std::string& pathText) const
+{
+    std::string output;
+    int status = python("import zipfile\n"
+                        "z = zipfile.ZipFile('" + host(pathText) + "')\n"
+                        "for i in z.infolist(): print(i.filename, i.compress_type)\n"
+                        "print('comment:' + z.comment.decode())\n",
+                        &output);
+    EXPECT_EQ(status, 0) << output;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = output.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(output.substr(start, nl - start));
+    return lines;
+}
+
+std::int32_t EngineTest::addAll(ScriptedCallback& callback, const std::string& password)
+{
+    ZipBlock block(callback, zip_);
+    block.spec("*.*", src_, true, password);
+    return block.run();
+}
+
+std::int32_t EngineTest::extractAll(ScriptedCallback& callback, const std::string& password)
+{
+    UnzBlock block(callback, zip_, out_);
+    if (!password.empty())
+        block.password(password);
+    return block.run();
+}
+
+} // namespace qvn::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineHarness.h"
+#include "support/TempDrive.h"
+
+namespace qvn::test {
+
+// A C: drive with a source tree and a destination folder, and shortcuts to
+// add into C:\zip\a.zip and extract from it.
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest();
+
+    std::string host(const std::string& pathText) const { return drive_.host(pathText); }
+    void write(const std::string& pathText, const std::string& content) const;
+    std::string read(const std::string& pathText) const;
+    bool exists(const std::string& pathText) const;
+    // The names of the files in a folder (host names), sorted.
+    std::vector<std::string> folderNames(const std::string& pathText) const;
+
+    // "name method" for each entry of an archive, as Python's zipfile reads
+    // it, then "comment:<comment>".
+    std::vector<std::string> listing(const std::string& pathText) const;
+
+    // Everything under C:\src added with default add settings.
+    std::int32_t addAll(ScriptedCallback& callback, const std::string& password = {});
+    std::int32_t extractAll(ScriptedCallback& callback, const std::string& password = {});
+
+    const std::string zip_ = "C:\\zip\\a.zip";
+    const std::string src_ = "C:\\src\\";
+    const std::string out_ = "C:\\out";
+
+private:
+    TempDrive drive_;
+};
+
+} // namespace qvn::test

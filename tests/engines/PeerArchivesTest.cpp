@@ -1,0 +1,82 @@
+// Archives made by the tools users have, with and without a password,
+// extracted by our engine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EngineFixture.h"
+
+namespace qvn::test {
+namespace {
+
+struct Maker {
+    const char* name;
+    const char* command; // run in the source folder; %z is the archive
+    const char* password;
+};
+
+const Maker kMakers[] = {
+    {"zip", "zip -qr %z .", ""},
+    {"zip -P", "zip -qr -P pw %z .", "pw"},
+    {"zip streamed (data descriptors)", "zip -qr - . > %z", ""},
+    {"zip behind a stub", "zip -qr %z.part . && (printf 'MZ%0512d' 0; cat %z.part) > %z && rm %z.part", ""},
+    {"7zz", "7zz a -tzip -bd %z . >/dev/null", ""},
+    {"7zz ZipCrypto", "7zz a -tzip -bd -ppw -mem=ZipCrypto %z . >/dev/null", "pw"},
+    {"python", "/usr/bin/python3 -c \"import zipfile,os\nwith zipfile.ZipFile('%z','w',zipfile.ZIP_DEFLATED) as z:\n"
+               " [z.write(os.path.join(r,f), os.path.relpath(os.path.join(r,f))) for r,d,fs in os.walk('.') for f in fs]\"",
+     ""},
+};
+
+std::string expand(std::string command, const std::string& archive)
+{
+    for (std::size_t at; (at = command.find("%z")) != std::string::npos;)
+        command.replace(at, 2, archive);
+    return command;
+}
+
+class PeerArchives : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        write(src_ + "text.txt", sampleText(100000, 1));
+        write(src_ + "noise.bin", sampleNoise(20000, 2));
+        write(src_ + "sub\\deep\\small.txt", "small");
+        write(src_ + "empty.txt", "");
+    }
+};
+
+TEST_F(PeerArchives, ExtractedAsTheyWereMade)
+{
+    for (const auto& maker : kMakers) {
+        std::filesystem::remove(host(zip_));
+        std::filesystem::remove_all(host(out_));
+        std::filesystem::create_directories(host(out_));
+        std::string output;
+        ASSERT_EQ(shell("cd '" + host("C:\\src") + "' && " + expand(maker.command, host(zip_)), &output), 0)
+            << maker.name << output;
+        ScriptedCallback cb;
+        UnzBlock block(cb, zip_, out_);
+        if (*maker.password)
+            block.password(maker.password);
+        EXPECT_GE(block.run(), 4) << maker.name;
+        EXPECT_TRUE(cb.skips().empty()) << maker.name;
+        auto source = treeOf(host("C:\\src"));
+        auto copy = treeOf(host(out_));
+        EXPECT_TRUE(source == copy) << maker.name;
+    }
+}
+
+TEST_F(PeerArchives, AesEncryptionIsUnsupported)
+{
+    std::string output;
+    ASSERT_EQ(shell("cd '" + host("C:\\src") + "' && 7zz a -tzip -bd -ppw -mem=AES256 '" + host(zip_) + "' text.txt",
+                    &output),
+              0)
+        << output;
+    ScriptedCallback cb;
+    EXPECT_EQ(extractAll(cb, "pw"), 0);
+    EXPECT_EQ(cb.skips(), std::vector<std::string>{"text.txt:6"});
+}
+
+} // namespace
+} // namespace qvn::test
