@@ -95,7 +95,11 @@ void TForm1::createControls()
     Button7 = place(new QPushButton(QStringLiteral("Button7"), this), 688, 176, 75, 25);
 
     onClick(Button1, &TForm1::Button1Click);
+    onClick(Button2, &TForm1::Button2Click);
+    onClick(Button3, &TForm1::Button3Click);
+    onClick(Button4, &TForm1::Button4Click);
     onClick(Button5, &TForm1::Button5Click);
+    onClick(Button6, &TForm1::Button6Click);
     onClick(Button7, &TForm1::Button7Click);
 }
 
@@ -153,6 +157,56 @@ void TForm1::Button1Click()
 void TForm1::Button5Click()
 {
     app::Button5Click(operatorContext());
+}
+
+void TForm1::Button2Click()
+{
+    app::Button2Click(ui_, *this);
+}
+
+void TForm1::Button3Click()
+{
+    app::Button3Click(ui_, *this);
+}
+
+void TForm1::Button4Click()
+{
+    app::Button4Click(ui_, settings_);
+}
+
+void TForm1::Button6Click()
+{
+    app::Button6Click(ui_, settings_);
+}
+
+int TForm1::itemCount() const
+{
+    return CheckListBox1->count();
+}
+
+std::string TForm1::itemText(int index) const
+{
+    return fromQt(CheckListBox1->item(index)->text());
+}
+
+bool TForm1::itemChecked(int index) const
+{
+    return CheckListBox1->item(index)->checkState() == Qt::Checked;
+}
+
+void TForm1::selectItem(int index)
+{
+    CheckListBox1->setCurrentRow(index);
+}
+
+bool TForm1::stopTicked() const
+{
+    return CheckBox1->isChecked();
+}
+
+void TForm1::appendMemoLine(const std::string& line)
+{
+    Memo2->appendPlainText(toQt(line));
 }
 
 void TForm1::Button7Click()

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <string>
 
+#include "app/FolderBackup.h"
 #include "app/OperatorCommands.h"
 #include "settings/Settings.h"
 #include "ui/UiServices.h"
@@ -21,7 +22,7 @@ namespace qvn::gui {
 // field, three small test buttons, and the developer panel with the folder
 // backup list, shown only where the marker file exists. Controls keep the
 // names, captions, places and tab order of the original form.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public app::BackupPanel {
     Q_OBJECT
 public:
     // Builds every control, then runs FormCreate inside the default exception
@@ -48,8 +49,20 @@ public:
 
     void FormCreate();
     void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
     void Button5Click();
+    void Button6Click();
     void Button7Click();
+
+    // The developer panel, as the backup loops use it.
+    int itemCount() const override;
+    std::string itemText(int index) const override;
+    bool itemChecked(int index) const override;
+    void selectItem(int index) override;
+    bool stopTicked() const override;
+    void appendMemoLine(const std::string& line) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

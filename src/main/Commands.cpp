@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "app/Application.h"
+#include "app/BackupFolders.h"
+#include "app/FolderBackup.h"
 #include "app/OperatorCommands.h"
 #include "app/Scramble.h"
 #include "platform/DriveMap.h"
@@ -70,6 +72,35 @@ int fetchFiles(ui::UiServices& ui, const settings::Settings& settings)
     bool fetched = false;
     app::runGuarded(ui, [&] { fetched = app::Button5Click(terminalContext(ui, settings)); });
     return fetched ? 0 : 1;
+}
+
+namespace {
+
+// The developer panel on a terminal: the folders all ticked, "stop" never
+// ticked, the log printed.
+class TerminalBackupPanel final : public app::BackupPanel {
+public:
+    TerminalBackupPanel(const std::vector<std::string>& folders, std::ostream& out) : folders_(folders), out_(out) {}
+    int itemCount() const override { return static_cast<int>(folders_.size()); }
+    std::string itemText(int index) const override { return folders_.at(static_cast<std::size_t>(index)); }
+    bool itemChecked(int) const override { return true; }
+    void selectItem(int) override {}
+    bool stopTicked() const override { return false; }
+    void appendMemoLine(const std::string& line) override { out_ << line << std::endl; }
+
+private:
+    const std::vector<std::string>& folders_;
+    std::ostream& out_;
+};
+
+} // namespace
+
+int backupFolders(ui::UiServices& ui, const std::vector<std::string>& folders, std::ostream& out)
+{
+    TerminalBackupPanel panel(folders.empty() ? app::backupFolderList() : folders, out);
+    bool allArchived = false;
+    app::runGuarded(ui, [&] { allArchived = app::Button3Click(ui, panel); });
+    return allArchived ? 0 : 1;
 }
 
 } // namespace qvn::commands

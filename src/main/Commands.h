@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/Settings.h"
 #include "ui/UiServices.h"
@@ -31,5 +32,10 @@ int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::
 // "fetch": the fetch command with the terminal's answers. 0 when it ended
 // with its success message.
 int fetchFiles(ui::UiServices& ui, const settings::Settings& settings);
+
+// "backup [FOLDER ...]": the developer panel's backup loop over the folders
+// given (path texts; default: the built-in list), every one ticked, each log
+// line printed. 0 when every folder was archived.
+int backupFolders(ui::UiServices& ui, const std::vector<std::string>& folders, std::ostream& out);
 
 } // namespace qvn::commands

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "gui/QtUiServices.h"
@@ -52,6 +53,9 @@ int main(int argc, char** argv)
     send->add_option("FILE", file, "the file to send (.GBK, .DOC, .ZIP, .PDF or .RAR)")->required();
     send->add_option("--client", client, "the client name")->capture_default_str();
     cli.add_subcommand("fetch", "fetch the vendor's files into C:\\qvn\\for_download\\");
+    CLI::App* backup = cli.add_subcommand("backup", "archive folders into D:\\zZipBackup\\ as the developer panel does");
+    std::vector<std::string> folders;
+    backup->add_option("FOLDER", folders, "folders to archive (default: the built-in list)");
     cli.require_subcommand(0, 1);
     CLI11_PARSE(cli, argc, argv);
 
@@ -64,6 +68,11 @@ int main(int argc, char** argv)
     std::optional<qvn::settings::Settings> settings;
     if (!qvn::app::runGuarded(ui, [&] { settings = qvn::commands::loadSettings(config); }))
         return 1;
+    if (backup->parsed()) {
+        for (std::string& folder : folders)
+            folder = qvn::commands::pathTextArgument(folder);
+        return qvn::commands::backupFolders(ui, folders, std::cout);
+    }
     if (send->parsed()) {
         ui.setOpenFileAnswer(qvn::commands::pathTextArgument(file));
         return qvn::commands::sendFile(ui, *settings, client);
