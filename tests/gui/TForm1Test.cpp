@@ -169,6 +169,22 @@ TEST_F(MainWindow, Button7Beeps)
     EXPECT_TRUE(ui.messages().empty());
 }
 
+TEST_F(MainWindow, BackupButtonArchivesTheTickedFoldersIntoTheBackupFolder)
+{
+    withMarker();
+    withBackups();
+    test::TempDrive::writeFile(d + "/ProjQXT_R/plan.txt", "plan");
+    TForm1 form(ui, settings);
+    form.show();
+    for (int row = 0; row < form.CheckListBox1->count(); ++row)
+        form.CheckListBox1->item(row)->setCheckState(row == 3 || row == 4 ? Qt::Checked : Qt::Unchecked);
+    form.CheckListBox1->setCurrentRow(5);
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    EXPECT_EQ(form.Memo2->toPlainText().toStdString(), "Memo2\nD:\\ProjQXT_R\nD:\\ProjQXT_RW9 -- the folder does not exist");
+    EXPECT_EQ(form.CheckListBox1->currentRow(), 0);
+    EXPECT_TRUE(std::filesystem::exists(d + "/zZipBackup/ProjQXT_R.zip"));
+}
+
 // The operator's buttons run their commands through the window: the transfer
 // form it owns for the run talks to a real FTP server.
 TEST_F(MainWindow, SendAndFetchButtonsRunTheirCommands)
