@@ -9,23 +9,14 @@
 #include "app/Application.h"
 #include "app/Scramble.h"
 #include "app/SecretText.h"
+#include "gui/FormLayout.h"
+#include "gui/GuardedClick.h"
 #include "gui/QtText.h"
 #include "http/HttpClient.h"
 #include "platform/WholeFile.h"
 #include "transfer/RichText.h"
 
 namespace qvn::gui {
-
-namespace {
-
-template <typename Control>
-Control* place(Control* control, int left, int top, int width, int height)
-{
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
-} // namespace
 
 TFUploadDownload::TFUploadDownload(ui::UiServices& ui, const settings::Settings& settings, QWidget* owner)
     : QWidget(owner, Qt::Window),
@@ -37,10 +28,7 @@ TFUploadDownload::TFUploadDownload(ui::UiServices& ui, const settings::Settings&
       })
 {
     setWindowTitle(QStringLiteral("FUploadDownload"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(10);
-    setFont(font);
+    setFont(formFont(10));
     setGeometry(51, 136, 1024, 675);
     createControls();
 }
@@ -58,17 +46,12 @@ void TFUploadDownload::createControls()
     Button5 = place(new QPushButton(QStringLiteral("Button5"), this), 910, 260, 61, 20);
     Button6 = place(new QPushButton(QStringLiteral("Abort"), this), 176, 468, 60, 20);
 
-    onClick(Button1, &TFUploadDownload::Button1Click);
-    onClick(Button2, &TFUploadDownload::Button2Click);
-    onClick(Button3, &TFUploadDownload::Button3Click);
-    onClick(Button4, &TFUploadDownload::Button4Click);
-    onClick(Button5, &TFUploadDownload::Button5Click);
-    onClick(Button6, &TFUploadDownload::Button6Click);
-}
-
-void TFUploadDownload::onClick(QPushButton* button, void (TFUploadDownload::*handler)())
-{
-    connect(button, &QPushButton::clicked, this, [this, handler] { app::runGuarded(ui_, [&] { (this->*handler)(); }); });
+    bindClick(Button1, ui_, this, &TFUploadDownload::Button1Click);
+    bindClick(Button2, ui_, this, &TFUploadDownload::Button2Click);
+    bindClick(Button3, ui_, this, &TFUploadDownload::Button3Click);
+    bindClick(Button4, ui_, this, &TFUploadDownload::Button4Click);
+    bindClick(Button5, ui_, this, &TFUploadDownload::Button5Click);
+    bindClick(Button6, ui_, this, &TFUploadDownload::Button6Click);
 }
 
 bool TFUploadDownload::UploadFile(const std::string& host, const std::string& user, const std::string& password,

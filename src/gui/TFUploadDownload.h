@@ -46,7 +46,6 @@ public:
 
 private:
     void createControls();
-    void onClick(QPushButton* button, void (TFUploadDownload::*handler)());
     void showFetchedText(const std::string& text);
 
     ui::UiServices& ui_;

@@ -14,6 +14,8 @@
 #include "app/BackupFolders.h"
 #include "app/OperatorCommands.h"
 #include "gui/TFUploadDownload.h"
+#include "gui/FormLayout.h"
+#include "gui/GuardedClick.h"
 #include "gui/QtText.h"
 #include "platform/FileSearch.h"
 #include "platform/FileSystem.h"
@@ -26,24 +28,6 @@ constexpr const char* markerFile = "D:\\_ForMe\\morvale.txt";
 constexpr const char* backupFolder = "D:\\zZipBackup\\";
 constexpr int windowWidth = 1004;
 constexpr int windowHeight = 815;
-
-// The form's face at a character height in pixels, falling back to what the
-// system has.
-QFont formFont(int pixelHeight, bool bold = false)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
-
-template <typename Control>
-Control* place(Control* control, int left, int top, int width, int height)
-{
-    control->setGeometry(left, top, width, height);
-    return control;
-}
 
 } // namespace
 
@@ -94,13 +78,13 @@ void TForm1::createControls()
     Button6 = place(new QPushButton(QStringLiteral("Button6"), this), 688, 136, 75, 25);
     Button7 = place(new QPushButton(QStringLiteral("Button7"), this), 688, 176, 75, 25);
 
-    onClick(Button1, &TForm1::Button1Click);
-    onClick(Button2, &TForm1::Button2Click);
-    onClick(Button3, &TForm1::Button3Click);
-    onClick(Button4, &TForm1::Button4Click);
-    onClick(Button5, &TForm1::Button5Click);
-    onClick(Button6, &TForm1::Button6Click);
-    onClick(Button7, &TForm1::Button7Click);
+    bindClick(Button1, ui_, this, &TForm1::Button1Click);
+    bindClick(Button2, ui_, this, &TForm1::Button2Click);
+    bindClick(Button3, ui_, this, &TForm1::Button3Click);
+    bindClick(Button4, ui_, this, &TForm1::Button4Click);
+    bindClick(Button5, ui_, this, &TForm1::Button5Click);
+    bindClick(Button6, ui_, this, &TForm1::Button6Click);
+    bindClick(Button7, ui_, this, &TForm1::Button7Click);
 }
 
 void TForm1::setTabOrder()
@@ -112,11 +96,6 @@ void TForm1::setTabOrder()
                               FileListBox1, Memo2, Button5, Button4, Button6, Button7};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
-}
-
-void TForm1::onClick(QPushButton* button, void (TForm1::*handler)())
-{
-    connect(button, &QPushButton::clicked, this, [this, handler] { app::runGuarded(ui_, [&] { (this->*handler)(); }); });
 }
 
 void TForm1::FormCreate()

@@ -70,8 +70,6 @@ protected:
 private:
     void createControls();
     void setTabOrder();
-    // Connects a click to a handler that runs inside the default exception handler.
-    void onClick(QPushButton* button, void (TForm1::*handler)());
     void fillFileList(const std::string& folder);
     // The send and fetch commands' context: a transfer form owned by this
     // window for each run.
