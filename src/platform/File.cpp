@@ -167,6 +167,15 @@ void File::sync()
         fail("Cannot flush file");
 }
 
+void File::writeBehind(std::int64_t start, std::int64_t length, std::int64_t settledStart,
+                       std::int64_t settledLength)
+{
+    ::sync_file_range(fd_, start, length, SYNC_FILE_RANGE_WRITE);
+    if (settledLength > 0)
+        ::sync_file_range(fd_, settledStart, settledLength,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
 void File::close()
 {
     if (fd_ < 0)

@@ -51,6 +51,11 @@ public:
     std::int64_t size();
     void truncate(std::int64_t size);
     void sync(); // flush to the disk (fsync)
+    // Starts writing a range of the file to the disk without waiting, and
+    // waits until an earlier range is on it: a long stream of writes keeps its
+    // dirty data bounded and leaves little for the final sync. Advisory: a
+    // system that cannot do it just leaves the work to sync().
+    void writeBehind(std::int64_t start, std::int64_t length, std::int64_t settledStart, std::int64_t settledLength);
     void close();
 
     bool isOpen() const noexcept { return fd_ >= 0; }

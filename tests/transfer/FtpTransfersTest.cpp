@@ -129,6 +129,18 @@ TEST_F(FtpTransfersTest, DownloadAllFetchesAndDeletesEveryFile)
     EXPECT_TRUE(ui_.messages().empty());
 }
 
+TEST_F(FtpTransfersTest, ALargeFileArrivesWholeThroughTheFlushWindow)
+{
+    // Larger than a few flush windows and not a multiple of one.
+    std::string large(20 * 1024 * 1024 + 12345, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>((i * 2654435761u) >> 24);
+    serve("large.bin", large);
+    EXPECT_TRUE(transfers().DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    EXPECT_TRUE(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\large.bin")) == large);
+    EXPECT_TRUE(namesIn(outgoing()).empty());
+}
+
 TEST_F(FtpTransfersTest, DownloadAllOfAnEmptyFolderEmptiesTheLocalOneAndGivesFalse)
 {
     TempDrive::writeFile(drive_.host("C:\\qvn\\for_download\\left.txt"), "x");
