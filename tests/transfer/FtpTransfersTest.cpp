@@ -136,6 +136,7 @@ TEST_F(FtpTransfersTest, ALargeFileArrivesWholeThroughTheFlushWindow)
     for (std::size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<char>((i * 2654435761u) >> 24);
     serve("large.bin", large);
+    fs::create_directories(drive_.host("C:\\qvn"));
     EXPECT_TRUE(transfers().DownloadAll("127.0.0.1", "qvn", "s3cret"));
     EXPECT_TRUE(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\large.bin")) == large);
     EXPECT_TRUE(namesIn(outgoing()).empty());
