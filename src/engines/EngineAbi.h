@@ -75,8 +75,8 @@ typedef struct TZipFileSpec {
     const char* fileSpec;   /*  0: name or pattern, relative to baseDir unless absolute */
     int32_t reserved4;
     int32_t reserved8;
-    const char* password;   /* 12: this spec's password, or 0 */
-    int32_t encrypt;        /* 16: flag: encrypt this spec's files */
+    const char* password;   /* 12: this entry's password, or 0 */
+    int32_t encrypt;        /* 16: flag: encrypt this entry's files */
     uint16_t recurse;       /* 20: 0xFFFF: walk subfolders too */
     uint16_t reserved22;
     int32_t reserved24[3];
