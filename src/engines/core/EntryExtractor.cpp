@@ -191,8 +191,8 @@ Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, con
         if (entry.encrypted() && (!password || !reader.open(*password)))
             return {Outcome::NeedPassword, 0, {}, 0, nullptr, std::nullopt};
         try {
-            result.folder = destination.folderOf(item.parts, true);
-            result.temp.emplace(result.folder->get(), ".zzz");
+            result.folder = destination.folderOf(item.parts, false);
+            result.temp.emplace(result.folder ? result.folder->get() : destination.root().get(), ".zzz");
         } catch (const IoError& e) {
             throw Failure{Outcome::CannotWrite, e.systemCode(), e.what()};
         }

@@ -22,14 +22,15 @@ struct ExtractItem {
 
 enum class Outcome { Done, Damaged, NeedPassword, CannotRead, CannotWrite, Stopped };
 
-// A member written (and closed) under a temporary name in its folder, not
-// yet in place.
+// A member written (and closed) under a temporary name, not yet in place:
+// in its own folder when that exists, else in the destination folder, so that
+// no folder is made for a file that may never be placed.
 struct Extracted {
     Outcome outcome = Outcome::Done;
     int systemCode = 0;
     std::string reason;
     std::int64_t written = 0; // bytes in the temporary file
-    std::shared_ptr<const Fd> folder;
+    std::shared_ptr<const Fd> folder; // the member's folder; nullptr while it does not exist
     std::optional<TempFile> temp;
 };
 

@@ -299,6 +299,13 @@ private:
     {
         const EntryInfo& entry = *item.entry;
         const std::string& name = item.parts.back();
+        if (!result.folder) {
+            try {
+                result.folder = destination_->folderOf(item.parts, true);
+            } catch (const IoError& e) {
+                return skip(entry, QVN_SKIP_CANNOT_WRITE, e.systemCode());
+            }
+        }
         struct stat st{};
         if (Destination::lookup(result.folder->get(), name, st)) {
             if (S_ISDIR(st.st_mode))
