@@ -209,6 +209,7 @@ private:
                 writer.dropEntry();
                 keys.reset();
                 failed = true;
+                reporter_.trace(item.name + ": cannot read (" + systemErrorMessage(piece->readError) + ")");
                 reporter_.skipped(item.name, QVN_SKIP_CANNOT_READ, piece->readError);
                 continue;
             }
