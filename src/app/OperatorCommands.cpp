@@ -1,10 +1,10 @@
 #include "app/OperatorCommands.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
 
 #include "app/Scramble.h"
+#include "app/SecretText.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
 
@@ -20,7 +20,7 @@ constexpr const char* fetchFailed = "eroare - ";
 struct VendorAccount {
     std::string host;
     std::string user;
-    std::string password;
+    SecretText password;
 
     explicit VendorAccount(const settings::Settings& settings)
         : host(descrambledSetting(settings, "Connection", "FtpHost")),
@@ -28,9 +28,6 @@ struct VendorAccount {
           password(descrambledSetting(settings, "Connection", "FtpPassword"))
     {
     }
-    ~VendorAccount() { ::explicit_bzero(password.data(), password.size()); }
-    VendorAccount(const VendorAccount&) = delete;
-    VendorAccount& operator=(const VendorAccount&) = delete;
 };
 
 bool hasAcceptedExtension(const std::string& fileName)
@@ -66,8 +63,8 @@ bool Button1Click(const OperatorContext& context, const std::string& edit1Text, 
 
     bool sent = false;
     try {
-        std::unique_ptr<TransferForm> form = context.createTransferForm();
-        sent = form->UploadFile(account.host, account.user, account.password, fileName);
+        std::unique_ptr<transfer::TransferForm> form = context.createTransferForm();
+        sent = form->UploadFile(account.host, account.user, account.password.get(), fileName);
     } catch (...) {
         sent = false;
     }
@@ -83,8 +80,8 @@ bool Button5Click(const OperatorContext& context)
     }
     const VendorAccount account(context.settings);
     try {
-        std::unique_ptr<TransferForm> form = context.createTransferForm();
-        form->DownloadAll(account.host, account.user, account.password);
+        std::unique_ptr<transfer::TransferForm> form = context.createTransferForm();
+        form->DownloadAll(account.host, account.user, account.password.get());
     } catch (...) {
         context.ui.showMessage(fetchFailed);
         return false;

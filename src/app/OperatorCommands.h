@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/Challenge.h"
-#include "app/TransferForm.h"
+#include "transfer/TransferForm.h"
 #include "settings/Settings.h"
 #include "ui/UiServices.h"
 
@@ -15,7 +15,7 @@ namespace qvn::app {
 struct OperatorContext {
     ui::UiServices& ui;
     const settings::Settings& settings;
-    TransferFormFactory createTransferForm;
+    transfer::TransferFormFactory createTransferForm;
     std::function<std::int32_t()> drawChallenge = drawChallengeNumber;
 };
 

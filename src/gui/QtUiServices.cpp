@@ -6,6 +6,7 @@
 
 #include "gui/InputBoxDialog.h"
 #include "gui/QtText.h"
+#include "gui/TProgressForm.h"
 #include "gui/TransferProgressBox.h"
 #include "platform/FileSystem.h"
 
@@ -108,6 +109,11 @@ std::optional<std::string> QtUiServices::openFileDialog()
 void QtUiServices::processMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::unique_ptr<ui::ProgressDialog> QtUiServices::createProgressDialog(ui::ProgressDialog::CancelListener onCancel)
+{
+    return std::make_unique<QtProgressDialog>(toQt(title()), mainWindow_, std::move(onCancel));
 }
 
 void QtUiServices::beep()

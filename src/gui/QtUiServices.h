@@ -19,6 +19,8 @@ public:
     std::optional<std::string> openFileDialog() override;
     void processMessages() override;
     void beep() override;
+    // A TProgressForm captioned with the title, centred on the main window.
+    std::unique_ptr<ui::ProgressDialog> createProgressDialog(ui::ProgressDialog::CancelListener onCancel) override;
     std::unique_ptr<ui::TransferProgress> beginTransferProgress() override;
 
 private:

@@ -12,6 +12,10 @@
 
 #include "app/Application.h"
 #include "app/BackupFolders.h"
+#include "app/OperatorCommands.h"
+#include "gui/TFUploadDownload.h"
+#include "gui/FormLayout.h"
+#include "gui/GuardedClick.h"
 #include "gui/QtText.h"
 #include "platform/FileSearch.h"
 #include "platform/FileSystem.h"
@@ -25,27 +29,10 @@ constexpr const char* backupFolder = "D:\\zZipBackup\\";
 constexpr int windowWidth = 1004;
 constexpr int windowHeight = 815;
 
-// The form's face at a character height in pixels, falling back to what the
-// system has.
-QFont formFont(int pixelHeight, bool bold = false)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
-
-template <typename Control>
-Control* place(Control* control, int left, int top, int width, int height)
-{
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
 } // namespace
 
-TForm1::TForm1(ui::UiServices& ui, QWidget* parent) : QWidget(parent), ui_(ui)
+TForm1::TForm1(ui::UiServices& ui, const settings::Settings& settings, QWidget* parent)
+    : QWidget(parent), ui_(ui), settings_(settings)
 {
     setWindowTitle(QStringLiteral("Form1"));
     setFont(formFont(11));
@@ -91,7 +78,13 @@ void TForm1::createControls()
     Button6 = place(new QPushButton(QStringLiteral("Button6"), this), 688, 136, 75, 25);
     Button7 = place(new QPushButton(QStringLiteral("Button7"), this), 688, 176, 75, 25);
 
-    onClick(Button7, &TForm1::Button7Click);
+    bindClick(Button1, ui_, this, &TForm1::Button1Click);
+    bindClick(Button2, ui_, this, &TForm1::Button2Click);
+    bindClick(Button3, ui_, this, &TForm1::Button3Click);
+    bindClick(Button4, ui_, this, &TForm1::Button4Click);
+    bindClick(Button5, ui_, this, &TForm1::Button5Click);
+    bindClick(Button6, ui_, this, &TForm1::Button6Click);
+    bindClick(Button7, ui_, this, &TForm1::Button7Click);
 }
 
 void TForm1::setTabOrder()
@@ -103,11 +96,6 @@ void TForm1::setTabOrder()
                               FileListBox1, Memo2, Button5, Button4, Button6, Button7};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
-}
-
-void TForm1::onClick(QPushButton* button, void (TForm1::*handler)())
-{
-    connect(button, &QPushButton::clicked, this, [this, handler] { app::runGuarded(ui_, [&] { (this->*handler)(); }); });
 }
 
 void TForm1::FormCreate()
@@ -133,6 +121,71 @@ void TForm1::fillFileList(const std::string& folder)
     for (const platform::SearchRec& entry : platform::findFiles(folder + "*.*", 0))
         if ((entry.attributes & platform::attr::Directory) == 0)
             FileListBox1->addItem(toQt(entry.name));
+}
+
+app::OperatorContext TForm1::operatorContext()
+{
+    return {ui_, settings_, [this] { return std::make_unique<TFUploadDownload>(ui_, settings_, this); }};
+}
+
+void TForm1::Button1Click()
+{
+    app::Button1Click(operatorContext(), fromQt(Edit1->text()), ClientName);
+}
+
+void TForm1::Button5Click()
+{
+    app::Button5Click(operatorContext());
+}
+
+void TForm1::Button2Click()
+{
+    app::Button2Click(ui_, *this);
+}
+
+void TForm1::Button3Click()
+{
+    app::Button3Click(ui_, *this);
+}
+
+void TForm1::Button4Click()
+{
+    app::Button4Click(ui_, settings_);
+}
+
+void TForm1::Button6Click()
+{
+    app::Button6Click(ui_, settings_);
+}
+
+int TForm1::itemCount() const
+{
+    return CheckListBox1->count();
+}
+
+std::string TForm1::itemText(int index) const
+{
+    return fromQt(CheckListBox1->item(index)->text());
+}
+
+bool TForm1::itemChecked(int index) const
+{
+    return CheckListBox1->item(index)->checkState() == Qt::Checked;
+}
+
+void TForm1::selectItem(int index)
+{
+    CheckListBox1->setCurrentRow(index);
+}
+
+bool TForm1::stopTicked() const
+{
+    return CheckBox1->isChecked();
+}
+
+void TForm1::appendMemoLine(const std::string& line)
+{
+    Memo2->appendPlainText(toQt(line));
 }
 
 void TForm1::Button7Click()

@@ -3,6 +3,9 @@
 #include <QWidget>
 #include <string>
 
+#include "app/FolderBackup.h"
+#include "app/OperatorCommands.h"
+#include "settings/Settings.h"
 #include "ui/UiServices.h"
 
 class QCheckBox;
@@ -19,12 +22,12 @@ namespace qvn::gui {
 // field, three small test buttons, and the developer panel with the folder
 // backup list, shown only where the marker file exists. Controls keep the
 // names, captions, places and tab order of the original form.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public app::BackupPanel {
     Q_OBJECT
 public:
     // Builds every control, then runs FormCreate inside the default exception
     // handler.
-    explicit TForm1(ui::UiServices& ui, QWidget* parent = nullptr);
+    TForm1(ui::UiServices& ui, const settings::Settings& settings, QWidget* parent = nullptr);
 
     QPushButton* Button1;
     QPushButton* Button2;
@@ -45,7 +48,21 @@ public:
     std::string ClientName;
 
     void FormCreate();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
     void Button7Click();
+
+    // The developer panel, as the backup loops use it.
+    int itemCount() const override;
+    std::string itemText(int index) const override;
+    bool itemChecked(int index) const override;
+    void selectItem(int index) override;
+    bool stopTicked() const override;
+    void appendMemoLine(const std::string& line) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,11 +70,13 @@ protected:
 private:
     void createControls();
     void setTabOrder();
-    // Connects a click to a handler that runs inside the default exception handler.
-    void onClick(QPushButton* button, void (TForm1::*handler)());
     void fillFileList(const std::string& folder);
+    // The send and fetch commands' context: a transfer form owned by this
+    // window for each run.
+    app::OperatorContext operatorContext();
 
     ui::UiServices& ui_;
+    const settings::Settings& settings_;
     bool placed_ = false;
 };
 

@@ -4,7 +4,13 @@
 #include <ostream>
 
 #include "app/Application.h"
+#include "app/BackupFolders.h"
+#include "app/FolderBackup.h"
+#include "app/OperatorCommands.h"
 #include "app/Scramble.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "transfer/FtpTransfers.h"
 #include "settings/Settings.h"
 
 namespace qvn::commands {
@@ -25,6 +31,76 @@ int scrambleFromInput(ui::UiServices& ui, const std::optional<std::string>& conf
             << '\n';
     });
     return done ? 0 : 1;
+}
+
+settings::Settings loadSettings(const std::optional<std::string>& config)
+{
+    settings::Settings settings = settings::Settings::load(settings::Settings::locate(config));
+    platform::setDriveMap(settings.driveMap());
+    return settings;
+}
+
+std::string pathTextArgument(const std::string& argument)
+{
+    const bool isPathText = argument.size() >= 3 && argument[1] == ':' && (argument[2] == '\\' || argument[2] == '/');
+    return isPathText ? argument : platform::pathTextOf(argument);
+}
+
+namespace {
+
+app::OperatorContext terminalContext(ui::UiServices& ui, const settings::Settings& settings)
+{
+    return {ui, settings, [&ui, &settings] {
+                return std::make_unique<transfer::FtpTransfers>(ui, transfer::ftpConnectionOptions(settings));
+            }};
+}
+
+} // namespace
+
+int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::string& clientName)
+{
+    bool sent = false;
+    app::runGuarded(ui, [&] {
+        std::string storedClientName;
+        sent = app::Button1Click(terminalContext(ui, settings), clientName, storedClientName);
+    });
+    return sent ? 0 : 1;
+}
+
+int fetchFiles(ui::UiServices& ui, const settings::Settings& settings)
+{
+    bool fetched = false;
+    app::runGuarded(ui, [&] { fetched = app::Button5Click(terminalContext(ui, settings)); });
+    return fetched ? 0 : 1;
+}
+
+namespace {
+
+// The developer panel on a terminal: the folders all ticked, "stop" never
+// ticked, the log printed.
+class TerminalBackupPanel final : public app::BackupPanel {
+public:
+    TerminalBackupPanel(const std::vector<std::string>& folders, std::ostream& out) : folders_(folders), out_(out) {}
+    int itemCount() const override { return static_cast<int>(folders_.size()); }
+    std::string itemText(int index) const override { return folders_.at(static_cast<std::size_t>(index)); }
+    bool itemChecked(int) const override { return true; }
+    void selectItem(int) override {}
+    bool stopTicked() const override { return false; }
+    void appendMemoLine(const std::string& line) override { out_ << line << std::endl; }
+
+private:
+    const std::vector<std::string>& folders_;
+    std::ostream& out_;
+};
+
+} // namespace
+
+int backupFolders(ui::UiServices& ui, const std::vector<std::string>& folders, std::ostream& out)
+{
+    TerminalBackupPanel panel(folders.empty() ? app::backupFolderList() : folders, out);
+    bool allArchived = false;
+    app::runGuarded(ui, [&] { allArchived = app::Button3Click(ui, panel); });
+    return allArchived ? 0 : 1;
 }
 
 } // namespace qvn::commands

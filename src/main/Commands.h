@@ -3,7 +3,9 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "settings/Settings.h"
 #include "ui/UiServices.h"
 
 // The command-line modes of qvnlink. Each returns the process's exit status.
@@ -14,5 +16,26 @@ namespace qvn::commands {
 // of its scrambled bytes, with the file's [Scramble] constants.
 int scrambleFromInput(ui::UiServices& ui, const std::optional<std::string>& config, std::istream& in,
                       std::ostream& out);
+
+// The settings of the file that --config, the environment or the default
+// names, with their drive map installed for the whole process.
+settings::Settings loadSettings(const std::optional<std::string>& config);
+
+// A path from the command line as a path text: a Windows path text ("D:\x",
+// "c:/x") stays as it is, a host path is turned through the drive map.
+std::string pathTextArgument(const std::string& argument);
+
+// "send FILE": the send command with the terminal's answers; the UI
+// services give FILE in place of the open-file dialog. 0 when it was sent.
+int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::string& clientName);
+
+// "fetch": the fetch command with the terminal's answers. 0 when it ended
+// with its success message.
+int fetchFiles(ui::UiServices& ui, const settings::Settings& settings);
+
+// "backup [FOLDER ...]": the developer panel's backup loop over the folders
+// given (path texts; default: the built-in list), every one ticked, each log
+// line printed. 0 when every folder was archived.
+int backupFolders(ui::UiServices& ui, const std::vector<std::string>& folders, std::ostream& out);
 
 } // namespace qvn::commands

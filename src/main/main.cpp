@@ -2,30 +2,36 @@
 
 #include <QApplication>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "gui/QtUiServices.h"
+#include "gui/TFUploadDownload.h"
 #include "gui/TForm1.h"
 #include "main/Commands.h"
-#include "platform/DriveMap.h"
-#include "settings/Settings.h"
 #include "ui/TerminalUi.h"
 
 namespace {
 
-int runGui(int argc, char** argv, const std::string& title, const std::optional<std::string>& config)
+int runGui(int argc, char** argv, const std::string& title, const std::optional<std::string>& config,
+           bool showTransferForm)
 {
     QApplication application(argc, argv);
     qvn::gui::QtUiServices ui(title);
     std::optional<qvn::settings::Settings> settings;
-    if (!qvn::app::runGuarded(ui, [&] { settings = qvn::settings::Settings::load(qvn::settings::Settings::locate(config)); }))
+    if (!qvn::app::runGuarded(ui, [&] { settings = qvn::commands::loadSettings(config); }))
         return 1;
-    qvn::platform::setDriveMap(settings->driveMap());
-    qvn::gui::TForm1 form(ui);
+    qvn::gui::TForm1 form(ui, *settings);
     ui.setMainWindow(&form);
     form.show();
+    std::unique_ptr<qvn::gui::TFUploadDownload> transferForm;
+    if (showTransferForm && qvn::app::runGuarded(ui, [&] {
+            transferForm = std::make_unique<qvn::gui::TFUploadDownload>(ui, *settings, &form);
+        }))
+        transferForm->show();
     return QApplication::exec();
 }
 
@@ -38,12 +44,38 @@ int main(int argc, char** argv)
     CLI::App cli{"qvnlink: send files to the vendor, fetch the vendor's files, back up working folders."};
     std::optional<std::string> config;
     cli.add_option("--config", config, "settings file (default: $QVNLINK_CONFIG, else ~/.config/qvnlink/qvnlink.ini)");
+    bool transferForm = false;
+    cli.add_flag("--transfer-form", transferForm, "also show the transfer form (for developers)");
     CLI::App* scramble = cli.add_subcommand("scramble", "read a value from standard input and print its stored form");
+    CLI::App* send = cli.add_subcommand("send", "send a file to the vendor (the challenge is asked on the terminal)");
+    std::string file;
+    std::string client = "Diverse.txt";
+    send->add_option("FILE", file, "the file to send (.GBK, .DOC, .ZIP, .PDF or .RAR)")->required();
+    send->add_option("--client", client, "the client name")->capture_default_str();
+    cli.add_subcommand("fetch", "fetch the vendor's files into C:\\qvn\\for_download\\");
+    CLI::App* backup = cli.add_subcommand("backup", "archive folders into D:\\zZipBackup\\ as the developer panel does");
+    std::vector<std::string> folders;
+    backup->add_option("FOLDER", folders, "folders to archive (default: the built-in list)");
+    cli.require_subcommand(0, 1);
     CLI11_PARSE(cli, argc, argv);
 
-    if (scramble->parsed()) {
-        qvn::ui::TerminalUi ui(title, std::cin, std::cout, std::cerr, qvn::ui::standardInputIsTerminal());
+    if (cli.get_subcommands().empty())
+        return runGui(argc, argv, title, config, transferForm);
+
+    qvn::ui::TerminalUi ui(title, std::cin, std::cout, std::cerr, qvn::ui::standardInputIsTerminal());
+    if (scramble->parsed())
         return qvn::commands::scrambleFromInput(ui, config, std::cin, std::cout);
+    std::optional<qvn::settings::Settings> settings;
+    if (!qvn::app::runGuarded(ui, [&] { settings = qvn::commands::loadSettings(config); }))
+        return 1;
+    if (backup->parsed()) {
+        for (std::string& folder : folders)
+            folder = qvn::commands::pathTextArgument(folder);
+        return qvn::commands::backupFolders(ui, folders, std::cout);
     }
-    return runGui(argc, argv, title, config);
+    if (send->parsed()) {
+        ui.setOpenFileAnswer(qvn::commands::pathTextArgument(file));
+        return qvn::commands::sendFile(ui, *settings, client);
+    }
+    return qvn::commands::fetchFiles(ui, *settings);
 }

@@ -1,5 +1,7 @@
 #include "ui/TerminalUi.h"
 
+#include "ui/TerminalProgress.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -108,6 +110,16 @@ void TerminalUi::beep()
 
 namespace {
 
+// The progress dialog of a terminal that shows no progress.
+class SilentProgress : public ProgressDialog {
+public:
+    void show() override {}
+    void hide() override {}
+    void showFileName(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPosition(int) override {}
+};
+
 // Progress on a terminal: one line, rewritten in place at most every second.
 class TerminalTransferProgress : public TransferProgress {
 public:
@@ -142,6 +154,13 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<ProgressDialog> TerminalUi::createProgressDialog(ProgressDialog::CancelListener)
+{
+    if (::isatty(STDERR_FILENO) == 1)
+        return std::make_unique<TerminalProgress>(err_);
+    return std::make_unique<SilentProgress>();
+}
 
 std::unique_ptr<TransferProgress> TerminalUi::beginTransferProgress()
 {

@@ -25,6 +25,9 @@ public:
     std::optional<std::string> openFileDialog() override { return openFileAnswer_; }
     void processMessages() override {}
     void beep() override;
+    // Progress on the error stream when standard error is a terminal; no
+    // Cancel button (the user interrupts the process instead).
+    std::unique_ptr<ProgressDialog> createProgressDialog(ProgressDialog::CancelListener onCancel) override;
     std::unique_ptr<TransferProgress> beginTransferProgress() override;
 
 private:
@@ -39,5 +42,6 @@ private:
 
 // Whether standard input is a terminal.
 bool standardInputIsTerminal();
+
 
 } // namespace qvn::ui

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "ui/ProgressDialog.h"
 #include "ui/TransferProgress.h"
 
 // The one way the core talks to the user. The GUI answers through widgets, the
@@ -57,6 +58,9 @@ public:
     // The system's default beep.
     virtual void beep() = 0;
 
+    // A new, hidden progress dialog for one archive run; onCancel runs when
+    // the user presses its Cancel button.
+    virtual std::unique_ptr<ProgressDialog> createProgressDialog(ProgressDialog::CancelListener onCancel) = 0;
     // The progress box of a network transfer, shown until it is destroyed.
     virtual std::unique_ptr<TransferProgress> beginTransferProgress() = 0;
 

@@ -6,6 +6,7 @@ namespace qvn::zip {
 
 // Every failure of the archive component and of loading its engine libraries.
 class ZipException : public qvn::Error {
+public:
     using Error::Error;
 };
 

@@ -8,8 +8,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
+#include "gui/TFUploadDownload.h"
 #include "gui/TForm1.h"
+#include "support/FtpServerProcess.h"
+#include "support/OperatorSettings.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 
@@ -34,6 +38,7 @@ protected:
     test::TempDrive temp;
     std::string d;
     test::ScriptedUi ui{"qvnlink"};
+    settings::Settings settings = settings::Settings::parse("", "/test/qvnlink.ini");
 };
 
 QStringList itemsOf(const QListWidget* list)
@@ -47,7 +52,7 @@ QStringList itemsOf(const QListWidget* list)
 TEST_F(MainWindow, WithoutMarkerThePanelIsHidden)
 {
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     form.show();
     EXPECT_EQ(form.windowTitle(), "Form1");
     for (QWidget* visible : std::initializer_list<QWidget*>{form.Button1, form.Button5, form.Edit1, form.Label1,
@@ -62,7 +67,7 @@ TEST_F(MainWindow, WithMarkerThePanelShowsTheFolderList)
 {
     withMarker();
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     form.show();
     EXPECT_TRUE(form.Panel1->isVisible());
     EXPECT_TRUE(form.Memo2->isVisible());
@@ -88,7 +93,7 @@ TEST_F(MainWindow, MissingBackupFolderShowsOneErrorAndAnEmptyList)
 {
     withMarker();
     ui.expectMessage("Cannot change directory to \"D:\\zZipBackup\\\". No such file or directory");
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     form.show();
     EXPECT_EQ(form.CheckListBox1->count(), 0);
     EXPECT_EQ(form.FileListBox1->count(), 0);
@@ -98,7 +103,7 @@ TEST_F(MainWindow, MissingBackupFolderShowsOneErrorAndAnEmptyList)
 TEST_F(MainWindow, ControlsStandWhereTheFormPutsThem)
 {
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     const struct {
         QWidget* control;
         QRect geometry;
@@ -139,7 +144,7 @@ TEST_F(MainWindow, TabOrderFollowsTheForm)
 {
     withMarker();
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     const QWidget* expected[] = {form.Button1, form.Button2, form.Edit1, form.Button3, form.CheckBox1,
                                  form.CheckListBox1, form.FileListBox1, form.Memo2, form.Button5,
                                  form.Button4, form.Button6, form.Button7};
@@ -157,11 +162,57 @@ TEST_F(MainWindow, TabOrderFollowsTheForm)
 TEST_F(MainWindow, Button7Beeps)
 {
     withBackups();
-    TForm1 form(ui);
+    TForm1 form(ui, settings);
     form.show();
     QTest::mouseClick(form.Button7, Qt::LeftButton);
     EXPECT_EQ(ui.beeps(), 1);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MainWindow, BackupButtonArchivesTheTickedFoldersIntoTheBackupFolder)
+{
+    withMarker();
+    withBackups();
+    test::TempDrive::writeFile(d + "/ProjQXT_R/plan.txt", "plan");
+    TForm1 form(ui, settings);
+    form.show();
+    for (int row = 0; row < form.CheckListBox1->count(); ++row)
+        form.CheckListBox1->item(row)->setCheckState(row == 3 || row == 4 ? Qt::Checked : Qt::Unchecked);
+    form.CheckListBox1->setCurrentRow(5);
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    EXPECT_EQ(form.Memo2->toPlainText().toStdString(), "Memo2\nD:\\ProjQXT_R\nD:\\ProjQXT_RW9 -- the folder does not exist");
+    EXPECT_EQ(form.CheckListBox1->currentRow(), 0);
+    EXPECT_TRUE(std::filesystem::exists(d + "/zZipBackup/ProjQXT_R.zip"));
+}
+
+// The operator's buttons run their commands through the window: the transfer
+// form it owns for the run talks to a real FTP server.
+TEST_F(MainWindow, SendAndFetchButtonsRunTheirCommands)
+{
+    withBackups();
+    const std::string ftpRoot = temp.root() + "/ftp";
+    std::filesystem::create_directories(ftpRoot + "/qvn/for_download");
+    test::FtpServerProcess::Options options;
+    options.root = ftpRoot;
+    test::FtpServerProcess server(options);
+    settings = test::operatorSettings(server.port(), options.password);
+    test::TempDrive::writeFile(temp.host("C:\\data\\report.pdf"), "report");
+    test::TempDrive::writeFile(ftpRoot + "/qvn/for_download/reply.doc", "reply");
+    std::filesystem::create_directories(temp.host("C:\\qvn"));
+
+    TForm1 form(ui, settings);
+    form.show();
+    form.Edit1->setText("ACME");
+    ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\report.pdf").expectMessage("fisier trimis");
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.ClientName, "ACME");
+    EXPECT_EQ(test::TempDrive::readFile(ftpRoot + "/qvn/report.pdf"), "report");
+    EXPECT_TRUE(form.findChildren<TFUploadDownload*>().isEmpty()) << "the transfer form outlived its run";
+
+    ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
+    QTest::mouseClick(form.Button5, Qt::LeftButton);
+    EXPECT_EQ(test::TempDrive::readFile(temp.host("C:\\qvn\\for_download\\reply.doc")), "reply");
+    EXPECT_FALSE(std::filesystem::exists(ftpRoot + "/qvn/for_download/reply.doc"));
 }
 
 } // namespace

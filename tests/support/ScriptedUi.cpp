@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace qvn::test {
 
 namespace {
@@ -25,19 +28,34 @@ ScriptedUi::~ScriptedUi()
 
 ScriptedUi& ScriptedUi::expectMessage(std::string text, ui::Answer answer)
 {
-    script_.push_back({Kind::Message, std::move(text), answer, std::nullopt});
+    script_.push_back({Kind::Message, std::move(text), answer, std::nullopt, {}, {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::expectInput(std::optional<std::string> answer)
 {
-    script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::move(answer)});
+    script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::move(answer), {}, {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::expectInput(InputAnswer answer)
+{
+    script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::nullopt, std::move(answer), {}});
     return *this;
 }
 
 ScriptedUi& ScriptedUi::expectOpenFile(std::optional<std::string> pathText)
 {
-    script_.push_back({Kind::OpenFile, {}, ui::Answer::Ok, std::move(pathText)});
+    script_.push_back({Kind::OpenFile, {}, ui::Answer::Ok, std::move(pathText), {}, {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::whileShown(std::function<void()> action)
+{
+    if (script_.empty())
+        ADD_FAILURE() << "whileShown without an expected box";
+    else
+        script_.back().action = std::move(action);
     return *this;
 }
 
@@ -49,6 +67,8 @@ std::optional<ScriptedUi::Step> ScriptedUi::next(Kind kind, const std::string& s
     }
     Step step = script_.front();
     script_.pop_front();
+    if (step.action)
+        step.action();
     return step;
 }
 
@@ -70,13 +90,78 @@ std::optional<std::string> ScriptedUi::inputBox(const ui::InputBoxRequest& reque
     shown.caption = captionOf(request.caption);
     inputs_.push_back(shown);
     const std::optional<Step> step = next(Kind::Input, request.prompt);
-    return step ? step->reply : std::nullopt;
+    if (!step)
+        return std::nullopt;
+    return step->computeReply ? step->computeReply(shown) : step->reply;
 }
 
 std::optional<std::string> ScriptedUi::openFileDialog()
 {
     const std::optional<Step> step = next(Kind::OpenFile, "open file");
     return step ? step->reply : std::nullopt;
+}
+
+// A progress dialog that writes what it is told to the log of its UI.
+class ScriptedUi::Progress : public ui::ProgressDialog {
+public:
+    Progress(ScriptedUi& owner, CancelListener onCancel) : owner_(owner), onCancel_(std::move(onCancel))
+    {
+        owner_.progress_ = this;
+        log("create");
+    }
+    ~Progress() override
+    {
+        owner_.progress_ = nullptr;
+        log("free");
+    }
+    void show() override
+    {
+        visible_ = true;
+        log("show");
+    }
+    void hide() override
+    {
+        visible_ = false;
+        log("hide");
+    }
+    void showFileName(const std::string& name) override { log("name " + name); }
+    void setProgressMax(int maximum) override { log("max " + std::to_string(maximum)); }
+    void setProgressPosition(int position) override { log("position " + std::to_string(position)); }
+
+    // The Cancel button: the listener runs, then the dialog hides.
+    void cancel()
+    {
+        log("cancel");
+        if (onCancel_)
+            onCancel_();
+        hide();
+    }
+    bool visible() const { return visible_; }
+
+private:
+    void log(std::string entry) { owner_.progressLog_.push_back(std::move(entry)); }
+
+    ScriptedUi& owner_;
+    CancelListener onCancel_;
+    bool visible_ = false;
+};
+
+std::unique_ptr<ui::ProgressDialog> ScriptedUi::createProgressDialog(ui::ProgressDialog::CancelListener onCancel)
+{
+    return std::make_unique<Progress>(*this, std::move(onCancel));
+}
+
+bool ScriptedUi::progressDialogVisible() const
+{
+    return progress_ != nullptr && progress_->visible();
+}
+
+bool ScriptedUi::pressCancel()
+{
+    if (progress_ == nullptr)
+        return false;
+    progress_->cancel();
+    return true;
 }
 
 std::unique_ptr<ui::TransferProgress> ScriptedUi::beginTransferProgress()

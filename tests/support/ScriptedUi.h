@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,14 +24,32 @@ public:
     // The next box must be an input box; it is answered with the text, or
     // cancelled with nullopt.
     ScriptedUi& expectInput(std::optional<std::string> answer);
+    // The next box must be an input box; the function answers it from what
+    // the box shows (nullopt: Cancel).
+    using InputAnswer = std::function<std::optional<std::string>(const ui::InputBoxRequest&)>;
+    ScriptedUi& expectInput(InputAnswer answer);
     // The next box must be the open-file dialog; it gives this path text.
     ScriptedUi& expectOpenFile(std::optional<std::string> pathText);
+    // What the user does while the last expected box is open, before
+    // answering it (change a disk, press another button).
+    ScriptedUi& whileShown(std::function<void()> action);
 
     ui::Answer messageBox(const ui::MessageBoxRequest& request) override;
     std::optional<std::string> inputBox(const ui::InputBoxRequest& request) override;
     std::optional<std::string> openFileDialog() override;
     void processMessages() override;
     void beep() override { ++beeps_; }
+    std::unique_ptr<ui::ProgressDialog> createProgressDialog(ui::ProgressDialog::CancelListener onCancel) override;
+
+    // What the progress dialogs were told, in order: "create", "show",
+    // "hide", "name <text>", "max <n>", "position <n>", "cancel", "free".
+    const std::vector<std::string>& progressLog() const { return progressLog_; }
+    // Whether a progress dialog exists and is shown.
+    bool progressDialogExists() const { return progress_ != nullptr; }
+    bool progressDialogVisible() const;
+    // Presses the Cancel button of the progress dialog that exists now (as a
+    // user would between two pumped messages); false when there is none.
+    bool pressCancel();
     std::unique_ptr<ui::TransferProgress> beginTransferProgress() override;
 
     // Every box shown, in order, with its caption resolved.
@@ -53,12 +72,18 @@ private:
         std::string text;
         ui::Answer answer = ui::Answer::Ok;
         std::optional<std::string> reply;
+        InputAnswer computeReply;
+        std::function<void()> action;
     };
     std::optional<Step> next(Kind kind, const std::string& shown);
+    class Progress;
+    friend class Progress;
 
     std::deque<Step> script_;
     std::vector<ui::MessageBoxRequest> messages_;
     std::vector<ui::InputBoxRequest> inputs_;
+    std::vector<std::string> progressLog_;
+    Progress* progress_ = nullptr;
     int beeps_ = 0;
     int pumps_ = 0;
     int transferUpdates_ = 0;

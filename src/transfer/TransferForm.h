@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace qvn::app {
+namespace qvn::transfer {
 
 // What the send and fetch commands need of the transfer form: its two FTP
 // operations. A command creates one form per run and frees it afterwards.
@@ -24,4 +24,4 @@ public:
 
 using TransferFormFactory = std::function<std::unique_ptr<TransferForm>()>;
 
-} // namespace qvn::app
+} // namespace qvn::transfer

@@ -1,0 +1,160 @@
+#include "app/FolderBackup.h"
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "app/BackupFolders.h"
+#include "app/Scramble.h"
+#include "platform/FileSystem.h"
+#include "zip/TZip.h"
+
+namespace qvn::app {
+
+namespace {
+
+constexpr const char* backupFolder = "D:\\zZipBackup\\";
+constexpr const char* testFolder = "D:\\ProjQLM\\tzip\\test2021\\viza";
+constexpr const char* testArchive = "D:\\ProjQLM\\tzip\\test2021\\7.zip";
+constexpr std::uint8_t folderAddOptions = 20;   // walk subfolders, keep folder entries
+constexpr std::uint8_t restoreExtractOptions = 17; // overwrite older files, recreate folders
+
+BackupFailure archiveFolder(ui::UiServices& ui, const std::string& folder, const std::string& archive,
+                            const std::optional<std::string>& password)
+{
+    try {
+        zip::TZip zip(ui);
+        zip.OpenZipFile(archive);
+        zip.AddBaseDir = folder;
+        zip.FileSpecs.push_back("*.*");
+        if (password)
+            zip.SetPassword(*password);
+        zip.AddOptions = folderAddOptions;
+        const std::int32_t added = zip.Add();
+        if (added == 0 && !platform::directoryExists(folder))
+            return "the folder does not exist";
+        if (added == 0 && zip.SkippedCount > 0)
+            return "nothing was added, " + std::to_string(zip.SkippedCount) + " skipped";
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
+// The folder's line in the log: the folder, and why it failed when it did.
+std::string memoLine(const std::string& folder, const BackupFailure& failure)
+{
+    return failure ? folder + " -- " + *failure : folder;
+}
+
+// One folder of a backup loop: archive, pump messages, log. True when the
+// loop goes on.
+bool backUpOne(ui::UiServices& ui, BackupPanel& panel, const std::string& folder, const std::string& archive,
+               bool& allArchived)
+{
+    const BackupFailure failure = ZipFolderPlain(ui, folder, archive);
+    allArchived = allArchived && !failure;
+    ui.processMessages();
+    panel.appendMemoLine(memoLine(folder, failure));
+    return !panel.stopTicked();
+}
+
+std::string archivePassword(const settings::Settings& settings)
+{
+    return descrambledSetting(settings, "Archive", "Password");
+}
+
+} // namespace
+
+BackupFailure ZipFolder(ui::UiServices& ui, const std::string& folder, const std::string& archive,
+                        const std::string& password)
+{
+    return archiveFolder(ui, folder, archive, password);
+}
+
+BackupFailure ZipFolderPlain(ui::UiServices& ui, const std::string& folder, const std::string& archive)
+{
+    return archiveFolder(ui, folder, archive, std::nullopt);
+}
+
+void UnzipAndDelete(ui::UiServices& ui, const std::string& archive, const std::string& destination,
+                    const std::string& password)
+{
+    zip::TZip zip(ui);
+    zip.OpenZipFile(archive);
+    zip.ExtractOptions = restoreExtractOptions;
+    zip.ExtractBaseDir = destination;
+    zip.SetPassword(password);
+    const std::int32_t extracted = zip.Extract();
+    // The archive is the only good copy until every entry came back: a
+    // cancelled run, or any entry skipped for a password, damage or an
+    // unwritable file, keeps it.
+    if (!zip.CancelRequested && zip.SkipCodeCount == 0 && extracted > 0)
+        platform::deleteFile(archive);
+}
+
+std::string backupArchiveName(const std::string& folder)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    const auto separator = path.find_last_of('\\');
+    const std::string last = separator == std::string::npos ? path : path.substr(separator + 1);
+    return backupFolder + last + ".zip";
+}
+
+bool Button3Click(ui::UiServices& ui, BackupPanel& panel)
+{
+    panel.selectItem(0);
+    const int count = panel.itemCount();
+    bool allArchived = true;
+    for (int index = 0; index < count; ++index) {
+        if (!panel.itemChecked(index))
+            continue;
+        const std::string folder = panel.itemText(index);
+        if (!backUpOne(ui, panel, folder, backupArchiveName(folder), allArchived))
+            break;
+    }
+    return allArchived;
+}
+
+bool Button2Click(ui::UiServices& ui, BackupPanel& panel)
+{
+    const std::vector<std::string>& folders = backupFolderList();
+    bool allArchived = true;
+    for (std::size_t step = 0; step < 10; ++step)
+        if (!backUpOne(ui, panel, folders[step], backupArchiveName(folders[step]), allArchived))
+            break;
+    return allArchived;
+}
+
+void Button4Click(ui::UiServices& ui, const settings::Settings& settings)
+{
+    ZipFolder(ui, testFolder, testArchive, archivePassword(settings));
+}
+
+std::tm localTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return local;
+}
+
+std::string copyStamp(const std::tm& time)
+{
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%d%02d%02d%d%d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
+                  time.tm_hour, time.tm_min);
+    return stamp;
+}
+
+void Button6Click(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock)
+{
+    const std::string password = archivePassword(settings);
+    const std::string destination = std::string(testFolder) + "_old" + copyStamp(clock()) + "\\";
+    CopyFolder(ui, std::string(testFolder) + "\\", destination);
+    UnzipAndDelete(ui, testArchive, testFolder, password);
+}
+
+} // namespace qvn::app

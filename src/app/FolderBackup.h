@@ -1,0 +1,70 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "settings/Settings.h"
+#include "ui/UiServices.h"
+
+namespace qvn::app {
+
+// What the backup loops use of the developer panel: the folder list with its
+// check marks, the "stop" box and the log.
+class BackupPanel {
+public:
+    virtual int itemCount() const = 0;
+    virtual std::string itemText(int index) const = 0;
+    virtual bool itemChecked(int index) const = 0;
+    virtual void selectItem(int index) = 0;
+    virtual bool stopTicked() const = 0;
+    virtual void appendMemoLine(const std::string& line) = 0;
+
+protected:
+    ~BackupPanel() = default;
+};
+
+// Why a folder was not archived; nullopt when it was.
+using BackupFailure = std::optional<std::string>;
+
+// Archives a folder's files and subfolders into an archive (opened, or
+// created when missing), the new entries encrypted with the password. Reports
+// nothing itself; gives the reason when nothing could be archived.
+BackupFailure ZipFolder(ui::UiServices& ui, const std::string& folder, const std::string& archive,
+                        const std::string& password);
+// The same without a password.
+BackupFailure ZipFolderPlain(ui::UiServices& ui, const std::string& folder, const std::string& archive);
+
+// Restores an archive into a folder, overwriting only older files, and
+// deletes the archive once every entry came back. Errors pass to the caller.
+void UnzipAndDelete(ui::UiServices& ui, const std::string& archive, const std::string& destination,
+                    const std::string& password);
+
+// Copies a folder's files and subfolders into a destination folder, created
+// as needed; asks before replacing a file; true when the copy completed.
+bool CopyFolder(ui::UiServices& ui, const std::string& source, const std::string& destination);
+
+// The archive a folder is backed up to: "D:\zZipBackup\<last component>.zip".
+std::string backupArchiveName(const std::string& folder);
+
+// Archives every ticked folder of the panel; logs each one, with the reason
+// when it failed; ends after the folder during which "stop" got ticked.
+// True when every folder it reached was archived.
+bool Button3Click(ui::UiServices& ui, BackupPanel& panel);
+// The same over the fixed list of ten folders, whatever is ticked.
+bool Button2Click(ui::UiServices& ui, BackupPanel& panel);
+
+// Archives the test folder with the archive password.
+void Button4Click(ui::UiServices& ui, const settings::Settings& settings);
+
+using LocalClock = std::function<std::tm()>;
+std::tm localTimeNow();
+// "2021030795" at 09:05 on 7 March 2021: year, month and day in two digits,
+// hour and minute without leading zeros.
+std::string copyStamp(const std::tm& time);
+// Keeps a time-stamped copy of the test folder, then restores the folder from
+// its archive.
+void Button6Click(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock = localTimeNow);
+
+} // namespace qvn::app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace qvn::app {
+
+// A plain secret (a password) held for one command only: its bytes are wiped
+// from memory when it goes.
+class SecretText {
+public:
+    explicit SecretText(std::string value) : value_(std::move(value)) {}
+    ~SecretText() { ::explicit_bzero(value_.data(), value_.size()); }
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+
+    const std::string& get() const { return value_; }
+
+private:
+    std::string value_;
+};
+
+} // namespace qvn::app

@@ -1,0 +1,122 @@
+#include "gui/TFUploadDownload.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "app/Application.h"
+#include "app/Scramble.h"
+#include "app/SecretText.h"
+#include "gui/FormLayout.h"
+#include "gui/GuardedClick.h"
+#include "gui/QtText.h"
+#include "http/HttpClient.h"
+#include "platform/WholeFile.h"
+#include "transfer/RichText.h"
+
+namespace qvn::gui {
+
+TFUploadDownload::TFUploadDownload(ui::UiServices& ui, const settings::Settings& settings, QWidget* owner)
+    : QWidget(owner, Qt::Window),
+      ui_(ui),
+      settings_(settings),
+      FTPClient(ui, transfer::ftpConnectionOptions(settings), [this](const std::vector<std::string>& names) {
+          for (const std::string& name : names)
+              DirectoryListBox1->addItem(toQt(name));
+      })
+{
+    setWindowTitle(QStringLiteral("FUploadDownload"));
+    setFont(formFont(10));
+    setGeometry(51, 136, 1024, 675);
+    createControls();
+}
+
+void TFUploadDownload::createControls()
+{
+    Label1 = place(new QLabel(QStringLiteral("Label1"), this), 176, 449, 32, 13);
+    Button1 = place(new QPushButton(QStringLiteral("Upload"), this), 312, 104, 61, 20);
+    Button2 = place(new QPushButton(QStringLiteral("Download"), this), 618, 111, 60, 20);
+    Button3 = place(new QPushButton(QStringLiteral("Button3"), this), 910, 234, 61, 20);
+    DirectoryListBox1 = place(new QListWidget(this), 592, 156, 221, 248);
+    Button4 = place(new QPushButton(QStringLiteral("SimpleFileDownload"), this), 98, 182, 150, 20);
+    RichEdit1 = place(new QTextEdit(this), 130, 234, 150, 72);
+    RichEdit1->setPlainText(QStringLiteral("RichEdit1"));
+    Button5 = place(new QPushButton(QStringLiteral("Button5"), this), 910, 260, 61, 20);
+    Button6 = place(new QPushButton(QStringLiteral("Abort"), this), 176, 468, 60, 20);
+
+    bindClick(Button1, ui_, this, &TFUploadDownload::Button1Click);
+    bindClick(Button2, ui_, this, &TFUploadDownload::Button2Click);
+    bindClick(Button3, ui_, this, &TFUploadDownload::Button3Click);
+    bindClick(Button4, ui_, this, &TFUploadDownload::Button4Click);
+    bindClick(Button5, ui_, this, &TFUploadDownload::Button5Click);
+    bindClick(Button6, ui_, this, &TFUploadDownload::Button6Click);
+}
+
+bool TFUploadDownload::UploadFile(const std::string& host, const std::string& user, const std::string& password,
+                                  const std::string& fileName)
+{
+    return FTPClient.UploadFile(host, user, password, fileName);
+}
+
+bool TFUploadDownload::DownloadAll(const std::string& host, const std::string& user, const std::string& password)
+{
+    return FTPClient.DownloadAll(host, user, password);
+}
+
+void TFUploadDownload::Button1Click()
+{
+    // The Upload button has no command.
+}
+
+void TFUploadDownload::Button2Click()
+{
+    const std::string host = settings_.text("SecondAccount", "Host");
+    const std::string user = settings_.text("SecondAccount", "User");
+    const app::SecretText password(app::descrambledSetting(settings_, "SecondAccount", "Password"));
+    FTPClient.DownloadFolder(host, user, password.get(), "tarn", "c:\\w9\\");
+}
+
+void TFUploadDownload::Button3Click()
+{
+    transfer::FtpTransfers::ClearLocalFolder("c:\\w9");
+}
+
+void TFUploadDownload::Button4Click()
+{
+    const std::string fetched = http::httpGet(settings_.text("Web", "VendorHost"), "/qzver.txt");
+    showFetchedText(fetched);
+    platform::writeFileWhole("D:\\tmp\\qzver.txt", fetched);
+}
+
+void TFUploadDownload::Button5Click()
+{
+    const std::string fetched =
+        http::httpGet(settings_.text("Web", "TaxAuthorityHost"), "/static/10/Anaf/TVA_incasare/20140929.zip");
+    platform::writeFileWhole("D:\\tmp\\qzver.zip", fetched);
+}
+
+void TFUploadDownload::Button6Click()
+{
+    AbortRequested = true;
+}
+
+void TFUploadDownload::showFetchedText(const std::string& text)
+{
+    RichEdit1->clear();
+    if (!transfer::isRichText(text)) {
+        RichEdit1->setPlainText(toQt(transfer::plainTextAsUtf8(text)));
+        return;
+    }
+    QTextCursor cursor(RichEdit1->document());
+    for (const transfer::TextRun& run : transfer::readRichText(text)) {
+        QTextCharFormat format;
+        format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(run.italic);
+        format.setFontUnderline(run.underline);
+        cursor.insertText(toQt(run.text), format);
+    }
+}
+
+} // namespace qvn::gui

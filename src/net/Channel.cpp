@@ -1,0 +1,207 @@
+#include "net/Channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/write.hpp>
+
+#include "net/FtpError.h"
+
+namespace qvn::net {
+
+namespace asio = boost::asio;
+using boost::system::error_code;
+
+void raiseConnectionError(const error_code& error)
+{
+    const int code = error.category() == boost::system::system_category() ? error.value() : 0;
+    throw FtpConnectionError(error.message(), code);
+}
+
+void Channel::Operation::start() noexcept
+{
+    pending = true;
+    done = false;
+    error = {};
+    bytes = 0;
+}
+
+void Channel::Operation::finish(const error_code& ec, std::size_t count) noexcept
+{
+    pending = false;
+    done = true;
+    error = ec;
+    bytes = count;
+}
+
+Channel::Channel(EventLoop& loop, std::size_t bufferSize)
+    : loop_(loop), plain_(loop.context()), readBuffer_(bufferSize), writeBuffer_(bufferSize)
+{
+    loop_.addChannel(this);
+}
+
+Channel::~Channel()
+{
+    close();
+    auto& context = loop_.context();
+    while (read_.pending || write_.pending || setup_.pending || shutdown_.pending) {
+        if (context.stopped())
+            context.restart();
+        context.run_one();
+    }
+    loop_.removeChannel(this);
+}
+
+asio::ip::tcp::socket& Channel::socket() noexcept
+{
+    return tls_ ? tls_->next_layer() : plain_;
+}
+
+const asio::ip::tcp::socket& Channel::socket() const noexcept
+{
+    return tls_ ? tls_->next_layer() : plain_;
+}
+
+void Channel::wait(const Operation& operation)
+{
+    loop_.runUntil([&operation] { return operation.done; });
+}
+
+void Channel::checkSetup(const Operation& operation) const
+{
+    if (operation.error)
+        raiseConnectionError(operation.error);
+}
+
+void Channel::connect(const asio::ip::tcp::endpoint& endpoint)
+{
+    setup_.start();
+    plain_.async_connect(endpoint, [this](const error_code& ec) { setup_.finish(ec, 0); });
+    wait(setup_);
+    checkSetup(setup_);
+    plain_.set_option(asio::ip::tcp::no_delay(true));
+}
+
+void Channel::startTls(asio::ssl::context& context, const std::string& hostName, SSL_SESSION* session)
+{
+    tls_ = std::make_unique<TlsStream>(std::move(plain_), context);
+    tls_->set_verify_mode(asio::ssl::verify_peer);
+    tls_->set_verify_callback(asio::ssl::host_name_verification(hostName));
+    // Name indication only for a host name, never for an address.
+    error_code notAnAddress;
+    asio::ip::make_address(hostName, notAnAddress);
+    if (notAnAddress)
+        SSL_ctrl(tls_->native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                 const_cast<char*>(hostName.c_str()));
+    if (session != nullptr)
+        SSL_set_session(tls_->native_handle(), session);
+    setup_.start();
+    tls_->async_handshake(asio::ssl::stream_base::client,
+                          [this](const error_code& ec) { setup_.finish(ec, 0); });
+    wait(setup_);
+    checkSetup(setup_);
+}
+
+SSL_SESSION* Channel::tlsSession() const
+{
+    return tls_ ? SSL_get1_session(tls_->native_handle()) : nullptr;
+}
+
+void Channel::startRead()
+{
+    read_.start();
+    auto handler = [this](const error_code& ec, std::size_t count) { read_.finish(ec, count); };
+    if (tls_)
+        tls_->async_read_some(asio::buffer(readBuffer_), handler);
+    else
+        plain_.async_read_some(asio::buffer(readBuffer_), handler);
+}
+
+std::string_view Channel::takeRead()
+{
+    read_.done = false;
+    const error_code& ec = read_.error;
+    // A peer that closes a TLS connection without close_notify ends the
+    // stream too; whether the data was complete is the reply's to say.
+    if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
+        return {};
+    if (ec)
+        raiseConnectionError(ec);
+    return {readBuffer_.data(), read_.bytes};
+}
+
+std::string_view Channel::read()
+{
+    startRead();
+    wait(read_);
+    return takeRead();
+}
+
+void Channel::startWrite(std::size_t count)
+{
+    write_.start();
+    auto handler = [this](const error_code& ec, std::size_t written) { write_.finish(ec, written); };
+    const auto data = asio::buffer(writeBuffer_.data(), count);
+    if (tls_)
+        asio::async_write(*tls_, data, handler);
+    else
+        asio::async_write(plain_, data, handler);
+}
+
+std::size_t Channel::takeWrite()
+{
+    write_.done = false;
+    if (write_.error)
+        raiseConnectionError(write_.error);
+    return write_.bytes;
+}
+
+void Channel::write(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t count = std::min(text.size(), writeBuffer_.size());
+        std::memcpy(writeBuffer_.data(), text.data(), count);
+        startWrite(count);
+        wait(write_);
+        takeWrite();
+        text.remove_prefix(count);
+    }
+}
+
+void Channel::startShutdown()
+{
+    shutdown_.start();
+    if (tls_) {
+        tls_->async_shutdown([this](const error_code& ec) { shutdown_.finish(ec, 0); });
+        return;
+    }
+    error_code ignored;
+    plain_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    shutdown_.finish(ignored, 0);
+}
+
+void Channel::close() noexcept
+{
+    error_code ignored;
+    socket().close(ignored);
+}
+
+bool Channel::isOpen() const noexcept
+{
+    return socket().is_open();
+}
+
+asio::ip::tcp::endpoint Channel::remoteEndpoint() const
+{
+    error_code ec;
+    auto endpoint = socket().remote_endpoint(ec);
+    if (ec)
+        raiseConnectionError(ec);
+    return endpoint;
+}
+
+} // namespace qvn::net

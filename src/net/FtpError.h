@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Error.h"
+
+namespace qvn::net {
+
+// Base of every error the FTP client raises: a refused command, a broken or
+// lost connection, a reply it cannot understand, a local check that stops a
+// transfer. Callers tell FTP failures from all other errors by this class.
+class FtpError : public Error {
+public:
+    using Error::Error;
+};
+
+// The server refused a command: the message is the reply's text, code() its
+// three-digit code.
+class FtpReplyError : public FtpError {
+public:
+    FtpReplyError(int code, const std::string& text);
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// The connection could not be made, broke, or was closed by the peer: the
+// message is the system's text for the failure.
+class FtpConnectionError : public FtpError {
+public:
+    using FtpError::FtpError;
+};
+
+// The server said something that is not FTP (a malformed reply or PASV
+// address, a reply too long to be one).
+class FtpProtocolError : public FtpError {
+public:
+    using FtpError::FtpError;
+};
+
+} // namespace qvn::net

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qvn::net {
+
+enum class TransferType { Ascii, Binary };
+
+// Whether the control and data connections are protected: "none" (plain
+// FTP) or "explicit" (AUTH TLS after the greeting, data under PROT P).
+enum class FtpTls { None, Explicit };
+
+// "none" or "explicit", any case; nullopt for anything else.
+std::optional<FtpTls> parseFtpTls(std::string_view text);
+
+// The server and account to connect to. The password is not part of it: it is
+// handed to connect and kept no longer than the command that sends it.
+struct FtpServer {
+    std::string host;
+    std::uint16_t port = 21;
+    std::string user;
+    FtpTls tls = FtpTls::None;
+};
+
+} // namespace qvn::net

@@ -1,0 +1,39 @@
+#pragma once
+
+// The archive component's user-visible texts, kept together as the program's
+// string table. "%s" and "%d" are filled with format().
+namespace qvn::zip::msg {
+
+inline constexpr const char* PasswordTooLong = "Passwords must be 80 characters or less.";
+inline constexpr const char* CannotAccessDrive = "Unable to access the selected drive!";
+inline constexpr const char* CannotCreate = "Unable to create \n\"%s\"";
+inline constexpr const char* NotAZipFile = "\"%s\"\nis not a valid Zip file.";
+inline constexpr const char* InsertLastDisk =
+    "This is [ Disk %d ] of a multiple disk Zip file.\nInsert the last disk of the Zip file before pressing [ OK ] "
+    "to continue ...";
+inline constexpr const char* InsertDisk =
+    "Insert [ Disk %d ] of the Zip file into the floppy drive\nbefore pressing [ OK ] to continue ...";
+inline constexpr const char* ErrorReadingCentralHeader = "Error reading CentralFileHeader.";
+
+inline constexpr const char* NoArchiveOpen =
+    "A Zip file must be openned or created before\nAdding, Deleting or Extracting files.";
+inline constexpr const char* NoFilesSelected = "No files have been selected.";
+inline constexpr const char* MultiDiskRefused =
+    "Cannot Add, Delete or Extract from a multiple disk Zip file...\nMerge this Zip file onto the hard disk before "
+    "retrying.";
+inline constexpr const char* MissingDestination = "Unable to extract files to:\n\"%s\"\nThis folder does not exist.";
+inline constexpr const char* UnableToLoad = "Unable to load %s";
+
+inline constexpr const char* NewPasswordPrompt = "A new password is required for \"%s\"";
+inline constexpr const char* RetryPasswordPrompt = "Password is invalid, please retry ...";
+inline constexpr const char* NoPasswordEntered =
+    "No password was entered so the file will not be extracted...\nDo you wish to continue extracting other files?";
+inline constexpr const char* MayBeCorrupted = "\"%s\" may be corrupted (CRC error).\nExtract this file anyway? ...";
+inline constexpr const char* OlderThanZipped = "\"%s\" is older than the zipped file.\nOverwrite this file? ...";
+inline constexpr const char* NewerThanZipped =
+    "\"%s\" is the same age or newer than the zipped file.\nDo you really want to overwrite this file? ...";
+
+inline constexpr const char* ProgressWait = "wait ...";
+inline constexpr const char* ProgressCancel = "&Cancel";
+
+} // namespace qvn::zip::msg

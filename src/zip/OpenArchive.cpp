@@ -1,0 +1,116 @@
+#include <array>
+
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "zip/Checked.h"
+#include "zip/DirectoryReader.h"
+#include "zip/Format.h"
+#include "zip/Messages.h"
+#include "zip/SpanDisk.h"
+#include "zip/TZip.h"
+#include "zip/ZipException.h"
+
+namespace qvn::zip {
+
+namespace {
+
+constexpr std::uint16_t MaxDiskNumber = 1000;
+
+// The drive whose volume must answer before the archive is touched; a name
+// without a drive part lies on the current directory's drive.
+std::string driveOf(const std::string& fileName)
+{
+    std::string drive = platform::extractFileDrive(fileName);
+    return drive.empty() ? platform::extractFileDrive(platform::getCurrentDir()) : drive;
+}
+
+// Writes the 22 bytes of an empty archive to a new file.
+void createEmptyArchive(const std::string& fileName, const TEOCHInfo& eoch)
+{
+    try {
+        platform::File file = platform::File::open(fileName, platform::Access::Write, platform::Share::Exclusive,
+                                                   platform::Disposition::CreateNew);
+        const TEOCHInfo::RecordBytes bytes = eoch.record();
+        file.write(bytes.data(), bytes.size());
+        file.close();
+    } catch (const std::exception&) {
+        throw ZipException(format(msg::CannotCreate, fileName), 0, fileName);
+    }
+}
+
+[[noreturn]] void notAZipFile(const std::string& fileName)
+{
+    throw ZipException(format(msg::NotAZipFile, fileName), 0, fileName);
+}
+
+} // namespace
+
+void TZip::OpenZipFile(const std::string& fileName)
+{
+    Password_.clear();
+    EOCH = TEOCHInfo{};
+    EOCH.Position = -1;
+    EOCH.Signature = EndOfCentralDirSignature;
+    ClearFileInfos();
+    ZipFileName = fileName;
+    if (!fileName.empty()) {
+        std::string label;
+        if (!GetVolumeLabel(driveOf(fileName), label))
+            throw ZipException(msg::CannotAccessDrive, 0, fileName);
+        if (!platform::fileExists(fileName))
+            createEmptyArchive(fileName, EOCH);
+        ReadDirectory();
+    }
+    raiseContentsChanged();
+}
+
+void TZip::ReadDirectory()
+{
+    ClearFileInfos();
+    if (ZipFileName.empty())
+        return;
+
+    platform::File file = openArchiveForReading(ZipFileName);
+    std::int32_t position = FindCentralDirEnd(file);
+    while (position == -1) {
+        // Without an end record this may be an early disk of a multi-disk
+        // archive: ask for the last one, which holds the record.
+        file.close();
+        const std::int32_t disk = GetSpanDiskNumber(ZipFileName);
+        if (disk == 0)
+            notAZipFile(ZipFileName);
+        if (!askForDisk(ui_, msg::InsertLastDisk, disk))
+            return;
+        file = openArchiveForReading(ZipFileName);
+        position = FindCentralDirEnd(file);
+    }
+
+    EOCH.Position = position;
+    TEOCHInfo::RecordBytes record{};
+    if (file.read(record.data(), record.size()) != record.size())
+        notAZipFile(ZipFileName);
+    EOCH.setRecord(record);
+    if (EOCH.ThisDiskNumber > MaxDiskNumber || EOCH.CentralDirDisk > MaxDiskNumber)
+        notAZipFile(ZipFileName);
+
+    EOCH.Comment.resize(EOCH.CommentLength);
+    if (file.read(EOCH.Comment.data(), EOCH.CommentLength) != EOCH.CommentLength)
+        EOCH.Comment.clear();
+
+    if (EOCH.TotalEntries == 0)
+        return;
+    if (EOCH.CentralDirDisk != EOCH.ThisDiskNumber) {
+        // The end record counts disks from 0, the labels from 1.
+        if (!RequestSpanDisk(ui_, ZipFileName, checkedAdd(EOCH.CentralDirDisk, 1)))
+            return;
+        // The directory starts on the disk now in the drive.
+        file.close();
+        file = openArchiveForReading(ZipFileName);
+    }
+    if (!ReadCentralDirectory(*this, file)) {
+        ClearFileInfos();
+        throw ZipException(msg::ErrorReadingCentralHeader, 0, ZipFileName);
+    }
+}
+
+} // namespace qvn::zip

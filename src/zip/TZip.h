@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/ProgressDialog.h"
+#include "ui/UiServices.h"
+#include "zip/Events.h"
+#include "zip/Records.h"
+
+namespace qvn::zip {
+
+class Engines;
+
+// One ZIP archive at a time: its directory, read by the component itself, and
+// the settings of the next add or extract, which the engine libraries carry
+// out while the component answers their callback. It talks to the user only
+// through the UI services, so it runs alike in the GUI, a terminal and tests.
+class TZip {
+public:
+    static constexpr std::size_t MaxPasswordLength = 80;
+
+    // Create: defaults as a new component has them; TempDir from
+    // GetTempDirectory. engines: the libraries the runs use.
+    explicit TZip(ui::UiServices& ui);
+    TZip(ui::UiServices& ui, Engines& engines);
+    // Destroy: frees the directory and releases both engine libraries (for
+    // every TZip of the process; each loads them again on its next run).
+    ~TZip();
+    TZip(const TZip&) = delete;
+    TZip& operator=(const TZip&) = delete;
+
+    // Raises ZipException for more than 80 characters, keeping the old one.
+    void SetPassword(const std::string& password);
+    const std::string& Password() const { return Password_; }
+    void ClearFileInfos() { FileInfos.clear(); }
+
+    // Makes a file the archive, creating an empty one when it is missing, and
+    // reads its directory; an empty name leaves the component without one.
+    void OpenZipFile(const std::string& fileName);
+    // Fills EOCH and FileInfos from ZipFileName.
+    void ReadDirectory();
+
+    // Adds the files that FileSpecs names; the engine's count, 0 when a
+    // precondition stops it. The archive is put back as it was on cancel.
+    std::int32_t Add();
+    // Checks, loads ZipDll and runs it on a block built from the settings.
+    std::int32_t RunZipEngine();
+    // Extracts the members FileSpecs names (all when empty) into
+    // ExtractBaseDir; the engine's count, 0 when a precondition stops it.
+    std::int32_t Extract();
+
+    ui::UiServices& Ui() const { return ui_; }
+
+    // The component's state, as callers and the engine callback use it.
+    std::string ZipFileName;
+    std::string TempDir;
+    std::vector<TFileInfo> FileInfos;
+    std::vector<std::string> FileSpecs;
+    TEOCHInfo EOCH;
+    bool CancelRequested = false;
+    std::int32_t SkipCodeCount = 0;
+    bool ShowProgressDialog = true;
+    TNotifyEvent OnContentsChanged;
+    float ProgressScale = 0;
+    std::unique_ptr<ui::ProgressDialog> ProgressForm;
+    std::string CurrentFileName;
+    std::int32_t BatchCount = 0;
+    std::int32_t TotalBytesInBatch = 0;
+    std::int32_t BatchBytesDone = 0;
+    std::int32_t SkippedCount = 0;
+    std::string AddBaseDir;
+    std::uint8_t AddOptions = 2;
+    std::string ExtractBaseDir;
+    std::uint8_t ExtractOptions = 1;
+    TZEDBeginFileEvent OnZEDBeginFileEvent;
+    TProgressEvent OnZEDProgressEvent;
+    TZEDEndBatchEvent OnZEDEndBatchEvent;
+    TProgressEvent OnMergeProgress; // declared for users; nothing raises it
+    TProgressEvent OnSpanProgress;  // declared for users; nothing raises it
+
+    // An error the engine callback met and turned into a stop; the run that
+    // was going on raises it once the engine has returned.
+    std::exception_ptr CallbackFailure;
+
+private:
+    void raiseContentsChanged();
+
+    ui::UiServices& ui_;
+    Engines& engines_;
+    std::string Password_;
+};
+
+} // namespace qvn::zip

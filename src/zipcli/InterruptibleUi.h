@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/TerminalUi.h"
+
+namespace qvn::zipcli {
+
+// The terminal UI of qvnzip: an interrupt (Ctrl-C) during an archive run
+// presses the progress dialog's Cancel, so that the run stops at the engine's
+// next message and a cancelled add puts the archive back.
+class InterruptibleUi : public ui::TerminalUi {
+public:
+    using TerminalUi::TerminalUi;
+    ~InterruptibleUi() override;
+
+    // Installs the interrupt handler; until then Ctrl-C ends the process.
+    void catchInterrupts();
+
+    void processMessages() override;
+    std::unique_ptr<ui::ProgressDialog> createProgressDialog(ui::ProgressDialog::CancelListener onCancel) override;
+
+private:
+    ui::ProgressDialog::CancelListener cancelRun_;
+    bool catching_ = false;
+};
+
+} // namespace qvn::zipcli

@@ -1,0 +1,235 @@
+// The developer panel's backups through the real engine libraries, on a
+// temporary drive map.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/FolderBackup.h"
+#include "platform/Error.h"
+#include "support/OperatorSettings.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDrive.h"
+#include "zip/TZip.h"
+
+namespace qvn::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The panel as a test sees it: folders with their check marks, a "stop" box
+// that may get ticked while a folder is archived, and the log.
+class Panel final : public BackupPanel {
+public:
+    struct Item {
+        std::string folder;
+        bool checked = true;
+    };
+    explicit Panel(std::vector<Item> items) : items_(std::move(items)) {}
+
+    int itemCount() const override { return static_cast<int>(items_.size()); }
+    std::string itemText(int index) const override { return items_.at(static_cast<std::size_t>(index)).folder; }
+    bool itemChecked(int index) const override { return items_.at(static_cast<std::size_t>(index)).checked; }
+    void selectItem(int index) override { selected = index; }
+    bool stopTicked() const override { return stop; }
+    void appendMemoLine(const std::string& line) override { memo.push_back(line); }
+
+    bool stop = false;
+    int selected = -1;
+    std::vector<std::string> memo;
+
+private:
+    std::vector<Item> items_;
+};
+
+std::vector<std::string> entriesOf(ui::UiServices& ui, const std::string& archive)
+{
+    zip::TZip zip(ui);
+    zip.OpenZipFile(archive);
+    std::vector<std::string> names;
+    for (const zip::TFileInfo& info : zip.FileInfos)
+        names.push_back(info.FileName);
+    return names;
+}
+
+class FolderBackup : public ::testing::Test {
+protected:
+    FolderBackup()
+    {
+        d = drive.mapDrive('D');
+        fs::create_directories(d + "/zZipBackup");
+        test::TempDrive::writeFile(d + "/Merovan/readme.txt", "notes");
+        test::TempDrive::writeFile(d + "/Merovan/src/main.pas", "begin end.");
+        fs::create_directories(d + "/Merovan/empty");
+        test::TempDrive::writeFile(d + "/Projects/plan.txt", "plan");
+        test::TempDrive::writeFile(d + "/Merovan_Tools/Basic Server/server.bas", "10 PRINT");
+    }
+
+    test::TempDrive drive;
+    std::string d;
+    test::ScriptedUi ui;
+};
+
+TEST_F(FolderBackup, ArchiveNamesComeFromTheLastComponent)
+{
+    const struct {
+        const char* folder;
+        const char* archive;
+    } cases[] = {
+        {"D:\\Merovan", "D:\\zZipBackup\\Merovan.zip"},
+        {"D:\\Merovan\\", "D:\\zZipBackup\\Merovan.zip"},
+        {"D:\\Merovan_Tools\\Basic Server", "D:\\zZipBackup\\Basic Server.zip"},
+        {"D:\\Merovan_Tools\\Basic Server\\", "D:\\zZipBackup\\Basic Server.zip"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(backupArchiveName(c.folder), c.archive) << c.folder;
+}
+
+TEST_F(FolderBackup, TickedFoldersAreArchivedAndLogged)
+{
+    Panel panel({{"D:\\Merovan"}, {"D:\\Projects", false}, {"D:\\Merovan_Tools\\Basic Server"}});
+    EXPECT_TRUE(Button3Click(ui, panel));
+    EXPECT_EQ(panel.selected, 0);
+    EXPECT_EQ(panel.memo, (std::vector<std::string>{"D:\\Merovan", "D:\\Merovan_Tools\\Basic Server"}));
+    EXPECT_FALSE(fs::exists(d + "/zZipBackup/Projects.zip"));
+    const std::vector<std::string> entries = entriesOf(ui, "D:\\zZipBackup\\Merovan.zip");
+    for (const char* name : {"readme.txt", "src\\main.pas"})
+        EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const std::string& n) { return n.rfind("empty", 0) == 0; }))
+        << "the empty folder has no entry";
+    EXPECT_EQ(entriesOf(ui, "D:\\zZipBackup\\Basic Server.zip"), std::vector<std::string>{"server.bas"});
+    EXPECT_GE(ui.pumps(), 2);
+}
+
+TEST_F(FolderBackup, StopAndNothingTicked)
+{
+    Panel stopped({{"D:\\Projects", false}, {"D:\\Merovan"}, {"D:\\Merovan_Tools\\Basic Server"}});
+    stopped.stop = true;
+    Button3Click(ui, stopped);
+    EXPECT_EQ(stopped.memo, std::vector<std::string>{"D:\\Merovan"});
+    EXPECT_FALSE(fs::exists(d + "/zZipBackup/Basic Server.zip"));
+
+    Panel none({{"D:\\Merovan", false}, {"D:\\Projects", false}});
+    EXPECT_TRUE(Button3Click(ui, none));
+    EXPECT_EQ(none.selected, 0);
+    EXPECT_TRUE(none.memo.empty());
+}
+
+TEST_F(FolderBackup, StopTickedDuringARunEndsAfterThatFolder)
+{
+    Panel panel({{"D:\\Merovan"}, {"D:\\Projects"}});
+    ui.onProcessMessages = [&panel] { panel.stop = true; };
+    Button3Click(ui, panel);
+    EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Merovan"});
+}
+
+TEST_F(FolderBackup, FailedFolderIsLoggedWithItsReasonAndTheLoopGoesOn)
+{
+    Panel panel({{"D:\\Missing"}, {"D:\\Projects"}, {"Q:\\Nowhere"}});
+    EXPECT_FALSE(Button3Click(ui, panel));
+    ASSERT_EQ(panel.memo.size(), 3u);
+    EXPECT_EQ(panel.memo[0], "D:\\Missing -- the folder does not exist");
+    EXPECT_EQ(panel.memo[1], "D:\\Projects");
+    EXPECT_EQ(panel.memo[2].rfind("Q:\\Nowhere -- ", 0), 0u) << panel.memo[2];
+}
+
+TEST_F(FolderBackup, SecondRunAddsIntoTheFirstArchive)
+{
+    Panel panel({{"D:\\Projects"}});
+    Button3Click(ui, panel);
+    fs::remove(d + "/Projects/plan.txt");
+    test::TempDrive::writeFile(d + "/Projects/later.txt", "later");
+    Button3Click(ui, panel);
+    std::vector<std::string> entries = entriesOf(ui, "D:\\zZipBackup\\Projects.zip");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"later.txt", "plan.txt"}));
+}
+
+TEST_F(FolderBackup, CopyStamp)
+{
+    std::tm march{};
+    march.tm_year = 121;
+    march.tm_mon = 2;
+    march.tm_mday = 7;
+    march.tm_hour = 9;
+    march.tm_min = 5;
+    EXPECT_EQ(copyStamp(march), "2021030795");
+    std::tm christmas = march;
+    christmas.tm_mon = 11;
+    christmas.tm_mday = 25;
+    christmas.tm_hour = 14;
+    christmas.tm_min = 30;
+    EXPECT_EQ(copyStamp(christmas), "202112251430");
+}
+
+class TestFolderRestore : public FolderBackup {
+protected:
+    TestFolderRestore()
+    {
+        test::TempDrive::writeFile(d + "/ProjQLM/tzip/test2021/viza/viza.txt", "original");
+        test::TempDrive::writeFile(d + "/ProjQLM/tzip/test2021/viza/sub/deep.txt", "deep");
+    }
+    const std::string archive = "D:\\ProjQLM\\tzip\\test2021\\7.zip";
+    settings::Settings settings =
+        test::operatorSettings(21, std::nullopt, "[Archive]\nPassword = " + test::scrambledHex("123456") + "\n");
+
+    static std::tm march7()
+    {
+        std::tm time{};
+        time.tm_year = 121;
+        time.tm_mon = 2;
+        time.tm_mday = 7;
+        time.tm_hour = 9;
+        time.tm_min = 5;
+        return time;
+    }
+};
+
+TEST_F(TestFolderRestore, Button4ArchivesWithThePassword)
+{
+    Button4Click(ui, settings);
+    zip::TZip zip(ui);
+    zip.OpenZipFile(archive);
+    ASSERT_FALSE(zip.FileInfos.empty());
+    for (const zip::TFileInfo& info : zip.FileInfos) {
+        if (info.FileName.back() != '\\') {
+            EXPECT_TRUE(info.Encrypted) << info.FileName;
+        }
+    }
+}
+
+TEST_F(TestFolderRestore, Button6KeepsACopyThenRestoresAndDeletesTheArchive)
+{
+    Button4Click(ui, settings);
+    test::TempDrive::writeFile(d + "/ProjQLM/tzip/test2021/viza/viza.txt", "changed later");
+    fs::remove(d + "/ProjQLM/tzip/test2021/viza/sub/deep.txt");
+    // The restore overwrites only files older than the archived ones.
+    fs::last_write_time(d + "/ProjQLM/tzip/test2021/viza/viza.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
+
+    Button6Click(ui, settings, march7);
+    const std::string copy = d + "/ProjQLM/tzip/test2021/viza_old2021030795";
+    EXPECT_EQ(test::TempDrive::readFile(copy + "/viza.txt"), "changed later");
+    EXPECT_FALSE(fs::exists(copy + "/sub/deep.txt"));
+    EXPECT_EQ(test::TempDrive::readFile(d + "/ProjQLM/tzip/test2021/viza/viza.txt"), "original");
+    EXPECT_EQ(test::TempDrive::readFile(d + "/ProjQLM/tzip/test2021/viza/sub/deep.txt"), "deep");
+    EXPECT_FALSE(fs::exists(d + "/ProjQLM/tzip/test2021/7.zip")) << "a clean restore keeps the archive";
+}
+
+TEST_F(TestFolderRestore, RestoreWithAWrongPasswordKeepsTheArchive)
+{
+    Button4Click(ui, settings);
+    fs::remove_all(d + "/ProjQLM/tzip/test2021/viza");
+    fs::create_directories(d + "/ProjQLM/tzip/test2021/viza");
+    // Every entry asks for the password again; leaving it empty skips the
+    // entry, and the user goes on with the others.
+    for (int file = 0; file < 2; ++file) {
+        ui.expectInput(std::nullopt);
+        ui.expectMessage("No password was entered so the file will not be extracted...\n"
+                         "Do you wish to continue extracting other files?",
+                         ui::Answer::Yes);
+    }
+    UnzipAndDelete(ui, archive, "D:\\ProjQLM\\tzip\\test2021\\viza", "654321");
+    EXPECT_TRUE(fs::exists(d + "/ProjQLM/tzip/test2021/7.zip")) << "the only good copy was deleted";
+}
+
+} // namespace
+} // namespace qvn::app

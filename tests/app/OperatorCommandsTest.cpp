@@ -1,0 +1,180 @@
+// The send and fetch commands end to end: scripted answers, a real FTP
+// server on loopback, local files through a temporary drive map.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/OperatorCommands.h"
+#include "platform/Error.h"
+#include "support/FtpServerProcess.h"
+#include "support/OperatorSettings.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDrive.h"
+#include "transfer/FtpTransfers.h"
+
+namespace qvn::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OperatorCommands : public ::testing::Test {
+protected:
+    OperatorCommands() : ftpRoot(drive.root() + "/ftp"), server(serverOptions(ftpRoot))
+    {
+        c = drive.mapDrive('C');
+        drive.mapDrive('D');
+        fs::create_directories(ftpRoot + "/qvn/for_download");
+        useSettings("s3cret");
+    }
+
+    static test::FtpServerProcess::Options serverOptions(const std::string& root)
+    {
+        fs::create_directories(root);
+        test::FtpServerProcess::Options options;
+        options.root = root;
+        return options;
+    }
+
+    void useSettings(const std::optional<std::string>& password)
+    {
+        settings = test::operatorSettings(server.port(), password);
+    }
+
+    OperatorContext context()
+    {
+        return {ui, settings, [this] {
+                    return std::make_unique<transfer::FtpTransfers>(ui, transfer::ftpConnectionOptions(settings));
+                }};
+    }
+
+    void serve(const std::string& name, const std::string& content)
+    {
+        test::TempDrive::writeFile(ftpRoot + "/qvn/for_download/" + name, content);
+    }
+
+    test::TempDrive drive;
+    std::string c;
+    std::string ftpRoot;
+    test::FtpServerProcess server;
+    test::ScriptedUi ui;
+    settings::Settings settings = settings::Settings::parse("", "/test/qvnlink.ini");
+    std::string clientName;
+};
+
+TEST_F(OperatorCommands, SendStoresTheFileUnderItsOwnName)
+{
+    test::TempDrive::writeFile(c + "/data/Q1.pdf", "quarter one");
+    ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\Q1.pdf").expectMessage("fisier trimis");
+    EXPECT_TRUE(Button1Click(context(), "ACME", clientName));
+    EXPECT_EQ(clientName, "ACME");
+    EXPECT_EQ(test::TempDrive::readFile(ftpRoot + "/qvn/Q1.pdf"), "quarter one");
+    EXPECT_EQ(ui.messages().back().caption, "qvnlink");
+    EXPECT_EQ(ui.messages().back().icon, ui::Icon::None);
+}
+
+TEST_F(OperatorCommands, SendRefusalsComeInOrder)
+{
+    // A wrong answer is reported before an empty client name is looked at.
+    ui.expectInput(std::string("1")).expectMessage("eroare - nu s-a trimis");
+    EXPECT_FALSE(Button1Click(context(), "", clientName));
+
+    ui.expectInput(test::rightAnswer);
+    try {
+        Button1Click(context(), "", clientName);
+        ADD_FAILURE() << "an empty client name was accepted";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "nume_client null");
+    }
+}
+
+TEST_F(OperatorCommands, SendAcceptsOnlyTheListedExtensions)
+{
+    const struct {
+        std::optional<std::string> chosen;
+        bool accepted;
+    } cases[] = {
+        {"C:\\data\\a.pdf", true},   {"C:\\data\\a.PdF", true},     {"C:\\data\\a.gbk", true},
+        {"C:\\data\\a.doc", true},   {"C:\\data\\a.zip", true},     {"C:\\data\\a.RAR", true},
+        {"C:\\data\\a.zip.bak", false}, {"C:\\data\\noext", false}, {"C:\\data.pdf\\noext", false},
+        {std::nullopt, false},
+    };
+    for (const auto& t : cases) {
+        if (t.chosen && t.accepted)
+            test::TempDrive::writeFile(drive.host(*t.chosen), "x");
+        ui.expectInput(test::rightAnswer).expectOpenFile(t.chosen);
+        if (t.accepted) {
+            ui.expectMessage("fisier trimis");
+            EXPECT_TRUE(Button1Click(context(), "ACME", clientName)) << t.chosen.value_or("cancelled");
+        } else {
+            try {
+                Button1Click(context(), "ACME", clientName);
+                ADD_FAILURE() << "accepted " << t.chosen.value_or("cancelled");
+            } catch (const Error& error) {
+                EXPECT_STREQ(error.what(), "File ext incorect accept= GBK,DOC,ZIP,PDF,RAR");
+            }
+        }
+    }
+}
+
+TEST_F(OperatorCommands, SendFailuresShowTheFailureMessage)
+{
+    // A typed name of a file that does not exist passes the extension test.
+    ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\missing.pdf").expectMessage("eroare - nu s-a trimis");
+    EXPECT_FALSE(Button1Click(context(), "ACME", clientName));
+
+    test::TempDrive::writeFile(c + "/data/a.pdf", "x");
+    useSettings("wrong");
+    ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\a.pdf").expectMessage("eroare - nu s-a trimis");
+    EXPECT_FALSE(Button1Click(context(), "ACME", clientName));
+    EXPECT_FALSE(fs::exists(ftpRoot + "/qvn/a.pdf"));
+}
+
+TEST_F(OperatorCommands, MissingSettingIsNamedBeforeTheDialog)
+{
+    useSettings(std::nullopt);
+    ui.expectInput(test::rightAnswer);
+    try {
+        Button1Click(context(), "ACME", clientName);
+        ADD_FAILURE() << "no error";
+    } catch (const settings::SettingsError& error) {
+        EXPECT_STREQ(error.what(), "The setting [Connection] FtpPassword is missing from /test/qvnlink.ini.");
+    }
+}
+
+TEST_F(OperatorCommands, FetchDownloadsAndDeletesEveryFile)
+{
+    serve("notes.txt", "notes");
+    serve("update.pdf", "update");
+    test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
+    ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
+    EXPECT_TRUE(Button5Click(context()));
+    EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/notes.txt"), "notes");
+    EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/update.pdf"), "update");
+    EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
+    EXPECT_TRUE(fs::is_empty(ftpRoot + "/qvn/for_download"));
+}
+
+TEST_F(OperatorCommands, FetchWithEmptyFolderStillEmptiesTheLocalFolder)
+{
+    test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
+    ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
+    EXPECT_TRUE(Button5Click(context()));
+    EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
+}
+
+TEST_F(OperatorCommands, FetchFailuresLeaveTheLocalFolderAlone)
+{
+    test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
+    serve("notes.txt", "notes");
+    ui.expectInput(std::string("1")).expectMessage("eroare - ");
+    EXPECT_FALSE(Button5Click(context()));
+
+    useSettings("wrong");
+    ui.expectInput(test::rightAnswer).expectMessage("eroare - ");
+    EXPECT_FALSE(Button5Click(context()));
+    EXPECT_TRUE(fs::exists(c + "/qvn/for_download/old.txt"));
+    EXPECT_TRUE(fs::exists(ftpRoot + "/qvn/for_download/notes.txt"));
+}
+
+} // namespace
+} // namespace qvn::app

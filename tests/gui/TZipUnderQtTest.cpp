@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "gui/QtUiServices.h"
+#include "gui/TProgressForm.h"
+#include "support/TempDrive.h"
+#include "zip/TZip.h"
+
+// An add through the real engine with the Qt progress dialog, cancelled by a
+// click on its button that the callback's message pumping delivers.
+namespace qvn::gui {
+namespace {
+
+TProgressForm* progressForm()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TProgressForm*>(widget); form != nullptr && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+TEST(TZipUnderQt, CancelButtonStopsTheRun)
+{
+    test::TempDrive drive;
+    const std::string c = drive.mapDrive('C');
+    for (int i = 0; i < 5; ++i)
+        test::TempDrive::writeFile(c + "/src/f" + std::to_string(i) + ".txt", std::string(1000, 'x'));
+    QtUiServices ui("qvnlink");
+    zip::TZip zip(ui);
+    zip.OpenZipFile("C:\\a.zip");
+    const std::string before = test::TempDrive::readFile(c + "/a.zip");
+
+    QString shownName;
+    zip.OnZEDBeginFileEvent = [&](zip::TZip&, const std::string&, std::int32_t, std::int32_t, std::int32_t) {
+        TProgressForm* form = progressForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), "qvnlink");
+        shownName = form->FileLabel->text();
+        QMetaObject::invokeMethod(form->CancelButton, &QPushButton::click, Qt::QueuedConnection);
+    };
+    zip.AddBaseDir = "C:\\src";
+    zip.FileSpecs = {"*.*"};
+    zip.Add();
+    EXPECT_TRUE(zip.CancelRequested);
+    EXPECT_EQ(shownName, "wait ...") << "the name follows once the event has run";
+    EXPECT_EQ(test::TempDrive::readFile(c + "/a.zip"), before);
+    EXPECT_EQ(zip.ProgressForm, nullptr);
+    EXPECT_EQ(progressForm(), nullptr);
+}
+
+} // namespace
+} // namespace qvn::gui

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/Error.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDrive.h"
+#include "zip/EngineCallback.h"
+#include "zip/TZip.h"
+
+namespace qvn::zip {
+namespace {
+
+const std::string NoPassword =
+    "No password was entered so the file will not be extracted...\nDo you wish to continue extracting other files?";
+
+class Callback : public ::testing::Test {
+protected:
+    // One engine message to the callback; its answer.
+    std::int32_t send(std::uint32_t code, std::int32_t value = 0, const std::string& text = {}, std::uint32_t flags = 0)
+    {
+        std::memset(&record, 0, sizeof record);
+        record.caller = &zip;
+        record.messageCode = code;
+        record.value = value;
+        record.flags = flags;
+        std::memcpy(record.text, text.data(), std::min(text.size(), sizeof record.text));
+        return EngineCallback(&record);
+    }
+    void withDialog()
+    {
+        zip.ProgressForm = ui.createProgressDialog([this] { zip.CancelRequested = true; });
+    }
+    std::vector<std::string> dialogLog() const
+    {
+        // Without "create".
+        return {ui.progressLog().begin() + 1, ui.progressLog().end()};
+    }
+
+    test::TempDrive drive;
+    test::ScriptedUi ui;
+    TZip zip{ui};
+    TZEDCallbackInfo record{};
+};
+
+TEST_F(Callback, BatchMessagesKeepTheCounters)
+{
+    withDialog();
+    std::vector<std::string> events;
+    zip.OnZEDBeginFileEvent = [&](TZip& sender, const std::string& name, std::int32_t size, std::int32_t count,
+                                  std::int32_t total) {
+        EXPECT_EQ(&sender, &zip);
+        events.push_back("begin " + name + " " + std::to_string(size) + " " + std::to_string(count) + " " +
+                         std::to_string(total));
+    };
+    zip.OnZEDProgressEvent = [&](TZip&, const std::string& name, std::int32_t done, std::int32_t total) {
+        events.push_back("progress " + name + " " + std::to_string(done) + " " + std::to_string(total));
+    };
+    zip.OnZEDEndBatchEvent = [&](TZip&, std::int32_t skipped, std::int32_t count, std::int32_t total) {
+        events.push_back("end " + std::to_string(skipped) + " " + std::to_string(count) + " " + std::to_string(total));
+    };
+
+    EXPECT_EQ(send(5, 2), 0);
+    EXPECT_EQ(send(6, 1000), 0);
+    EXPECT_EQ(send(1, 600, "dir\\a.txt"), 0);
+    EXPECT_EQ(send(2, 300), 0);
+    EXPECT_EQ(send(2, 300), 0);
+    EXPECT_EQ(send(4, 0, "a trace line"), 0);
+    EXPECT_EQ(send(11, 260, "b.txt"), 0);
+    EXPECT_EQ(send(11, 10, "c.txt"), 0);
+    EXPECT_EQ(send(12, 0), 0);
+    EXPECT_EQ(send(3), 0);
+
+    EXPECT_EQ(events, (std::vector<std::string>{"begin dir\\a.txt 600 2 1000", "progress dir\\a.txt 300 1000",
+                                                "progress dir\\a.txt 300 1000", "end 2 2 1000"}));
+    EXPECT_EQ(dialogLog(), (std::vector<std::string>{"max 65535", "name dir\\a.txt", "position 19660",
+                                                     "position 39321", "hide"}));
+    EXPECT_EQ(zip.BatchBytesDone, 600);
+    EXPECT_EQ(zip.SkippedCount, 2);
+    EXPECT_EQ(zip.SkipCodeCount, 1);
+    EXPECT_FLOAT_EQ(zip.ProgressScale, 65.535F);
+    EXPECT_EQ(ui.pumps(), 10);
+
+    // A new batch starts the counters afresh, but not BatchCount.
+    EXPECT_EQ(send(6, 0), 0);
+    EXPECT_EQ(zip.ProgressScale, 1.0F);
+    EXPECT_EQ(zip.BatchBytesDone, 0);
+    EXPECT_EQ(zip.SkippedCount, 0);
+    EXPECT_EQ(zip.SkipCodeCount, 0);
+    EXPECT_EQ(zip.BatchCount, 2);
+}
+
+TEST_F(Callback, DialogIsLeftAloneWhenNotWanted)
+{
+    withDialog();
+    zip.ShowProgressDialog = false;
+    send(6, 10);
+    send(1, 1, "a");
+    send(2, 1);
+    send(3);
+    EXPECT_TRUE(dialogLog().empty());
+    zip.ProgressForm.reset();
+    zip.ShowProgressDialog = true;
+    EXPECT_EQ(send(1, 1, "a"), 0) << "no dialog at all";
+}
+
+TEST_F(Callback, AfterCancelEveryCallAnswersStop)
+{
+    int events = 0;
+    zip.OnZEDBeginFileEvent = [&](TZip&, const std::string&, std::int32_t, std::int32_t, std::int32_t) { ++events; };
+    zip.CancelRequested = true;
+    EXPECT_EQ(send(1, 5, "a"), -1);
+    EXPECT_EQ(send(6, 100), -1);
+    EXPECT_EQ(send(11, 4), -1);
+    EXPECT_EQ(send(8, 3, "a"), -1);
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(zip.CurrentFileName, "");
+    EXPECT_EQ(zip.SkippedCount, 0);
+    EXPECT_EQ(zip.TotalBytesInBatch, 0);
+    EXPECT_EQ(ui.pumps(), 4);
+}
+
+TEST_F(Callback, CancelPressedWhilePumpingStopsTheNextCall)
+{
+    withDialog();
+    ui.onProcessMessages = [this] { ui.pressCancel(); };
+    EXPECT_EQ(send(1, 5, "a"), 0);
+    EXPECT_TRUE(zip.CancelRequested);
+    EXPECT_FALSE(ui.progressDialogVisible());
+    EXPECT_EQ(send(2, 5), -1);
+}
+
+TEST_F(Callback, PasswordRequests)
+{
+    withDialog();
+    ui.expectInput("first").expectInput("second").expectInput(std::nullopt).expectMessage(NoPassword, ui::Answer::Yes);
+
+    EXPECT_EQ(send(8, 3, "secret.txt"), 0);
+    EXPECT_STREQ(record.text, "first");
+    EXPECT_EQ(record.flags, 1U);
+    EXPECT_EQ(record.value, 2);
+
+    EXPECT_EQ(send(8, 0, "secret.txt"), 0);
+    EXPECT_STREQ(record.text, "second");
+    EXPECT_EQ(record.value, 0) << "0 is not decremented";
+
+    EXPECT_EQ(send(8, 2, "secret.txt", 1), 0);
+    EXPECT_EQ(record.flags, 0U);
+    EXPECT_EQ(record.value, 0);
+    EXPECT_FALSE(zip.CancelRequested);
+
+    ASSERT_EQ(ui.inputs().size(), 3U);
+    EXPECT_EQ(ui.inputs()[0].prompt, "A new password is required for \"secret.txt\"");
+    EXPECT_EQ(ui.inputs()[1].prompt, "Password is invalid, please retry ...");
+    EXPECT_EQ(ui.inputs()[0].maxLength, 255);
+    EXPECT_EQ(ui.inputs()[0].initialText, "");
+    EXPECT_EQ(ui.inputs()[0].caption, "qvnlink");
+    EXPECT_EQ(ui.messages()[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Question);
+    EXPECT_EQ(ui.messages()[0].defaultButton, ui::Answer::Yes);
+    EXPECT_EQ(dialogLog(), (std::vector<std::string>{"hide", "show", "hide", "show", "hide", "show"}));
+
+    ui.expectInput("").expectMessage(NoPassword, ui::Answer::No);
+    EXPECT_EQ(send(8, 3, "secret.txt"), -1);
+    EXPECT_TRUE(zip.CancelRequested);
+    EXPECT_EQ(dialogLog().back(), "hide") << "not shown again after a cancel";
+}
+
+TEST_F(Callback, DamagedFileQuestion)
+{
+    withDialog();
+    const std::string question = "\"bad.txt\" may be corrupted (CRC error).\nExtract this file anyway? ...";
+    ui.expectMessage(question, ui::Answer::Yes)
+        .expectMessage(question, ui::Answer::No)
+        .expectMessage(question, ui::Answer::Cancel);
+    EXPECT_EQ(send(9, 0, "bad.txt"), 0);
+    EXPECT_EQ(record.flags, 1U);
+    EXPECT_EQ(send(9, 0, "bad.txt", 1), 0);
+    EXPECT_EQ(record.flags, 0U);
+    EXPECT_EQ(send(9, 0, "bad.txt", 7), -1);
+    EXPECT_EQ(record.flags, 7U) << "left unchanged on Cancel";
+    EXPECT_EQ(ui.messages()[0].buttons, ui::Buttons::YesNoCancel);
+    EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Question);
+    EXPECT_EQ(ui.messages()[0].defaultButton, ui::Answer::No);
+}
+
+TEST_F(Callback, OverwriteQueriesFollowExtractOptions)
+{
+    const struct {
+        std::uint8_t options;
+        std::uint32_t older; // flag bit 0: the file on disk is older
+        std::int32_t answer;
+    } silent[] = {
+        {0, 0, 1}, {0, 1, 1}, {16, 0, 1}, {1, 0, 0}, {1, 1, 1}, {2, 1, 1}, {2, 0, 0}, {9, 0, 0}, {9, 1, 1}, {4, 0, 1},
+    };
+    for (const auto& test : silent) {
+        SCOPED_TRACE(static_cast<int>(test.options));
+        zip.ExtractOptions = test.options;
+        EXPECT_EQ(send(10, 99, "f.txt", test.older), 0);
+        EXPECT_EQ(record.value, test.answer);
+    }
+    EXPECT_TRUE(ui.messages().empty());
+
+    zip.ExtractOptions = 8;
+    const std::string older = "\"f.txt\" is older than the zipped file.\nOverwrite this file? ...";
+    const std::string newer =
+        "\"f.txt\" is the same age or newer than the zipped file.\nDo you really want to overwrite this file? ...";
+    ui.expectMessage(older, ui::Answer::Yes)
+        .expectMessage(newer, ui::Answer::No)
+        .expectMessage(newer, ui::Answer::Cancel);
+    EXPECT_EQ(send(10, 99, "f.txt", 1), 0);
+    EXPECT_EQ(record.value, 1);
+    EXPECT_EQ(send(10, 99, "f.txt", 0), 0);
+    EXPECT_EQ(record.value, 0);
+    EXPECT_EQ(send(10, 99, "f.txt", 0), -1);
+    EXPECT_EQ(record.value, 0);
+    EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Information);
+    EXPECT_EQ(ui.messages()[0].defaultButton, ui::Answer::Yes);
+    EXPECT_EQ(ui.messages()[1].icon, ui::Icon::Stop);
+    EXPECT_EQ(ui.messages()[1].defaultButton, ui::Answer::No);
+    EXPECT_EQ(ui.messages()[1].buttons, ui::Buttons::YesNoCancel);
+}
+
+TEST_F(Callback, TextWithoutTerminatorIsTakenWhole)
+{
+    send(1, 0, std::string(512, 'n'));
+    EXPECT_EQ(zip.CurrentFileName, std::string(512, 'n'));
+}
+
+// Nothing the callback meets crosses the engine's frames: the run stops and
+// the error waits for the caller.
+TEST_F(Callback, ErrorsBecomeAStop)
+{
+    zip.OnZEDBeginFileEvent = [](TZip&, const std::string&, std::int32_t, std::int32_t, std::int32_t) {
+        throw std::runtime_error("handler failed");
+    };
+    EXPECT_EQ(send(1, 0, "a"), -1);
+    EXPECT_TRUE(zip.CancelRequested);
+    ASSERT_TRUE(zip.CallbackFailure);
+    EXPECT_THROW(std::rethrow_exception(zip.CallbackFailure), std::runtime_error);
+
+    zip.CancelRequested = false;
+    zip.CallbackFailure = nullptr;
+    zip.OnZEDBeginFileEvent = nullptr;
+    send(2, 0x7FFFFFFF);
+    EXPECT_EQ(send(2, 1), -1);
+    EXPECT_THROW(std::rethrow_exception(zip.CallbackFailure), platform::OverflowError);
+
+    zip.CancelRequested = false;
+    ui.onProcessMessages = [] { throw std::runtime_error("pump failed"); };
+    EXPECT_EQ(send(5, 1), -1);
+
+    EXPECT_EQ(EngineCallback(nullptr), -1);
+}
+
+} // namespace
+} // namespace qvn::zip
