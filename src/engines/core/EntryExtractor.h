@@ -48,6 +48,10 @@ Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, con
                        const std::optional<std::string>& password, std::atomic<std::int64_t>& progress,
                        const std::atomic<bool>& stop);
 
+// The compression method of a member's data (the one under WinZip AES), or
+// nullopt when the member's encryption is one this engine cannot read.
+std::optional<std::uint16_t> dataMethodOf(const EntryInfo& entry);
+
 // True when the password opens the member's encryption header.
 bool passwordOpens(const ExtractSource& source, const EntryInfo& entry, const std::string& password);
 

@@ -44,9 +44,9 @@ bool memberMatches(const std::string& member, const std::string& entryName)
 
 bool supported(const EntryInfo& e)
 {
-    return (e.method == method::Stored || e.method == method::Deflated) &&
-           (e.flags & flag::StrongEncryption) == 0 && !e.isSymlink() && e.size <= kMaxSize &&
-           e.compressedSize <= kMaxSize;
+    auto method = dataMethodOf(e);
+    return method && (*method == method::Stored || *method == method::Deflated) && !e.isSymlink() &&
+           e.size <= kMaxSize && e.compressedSize <= kMaxSize;
 }
 
 // The password the workers try first: the block's, then the last accepted.
