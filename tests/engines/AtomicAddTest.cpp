@@ -86,6 +86,8 @@ TEST_F(AtomicAdd, AnUnreadableFileIsSkippedAndTheRestAdded)
     EXPECT_EQ(block.run(), 1);
     EXPECT_EQ(cb.skips(), std::vector<std::string>{"gone.txt:8"});
     EXPECT_EQ(cb.of(QVN_MSG_SKIPPED)[0].value >> 8, ENOENT);
+    ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
+    EXPECT_EQ(cb.of(QVN_MSG_TRACE)[0].text, "gone.txt: cannot read (No such file or directory)");
     EXPECT_EQ(listing(zip_), (std::vector<std::string>{"first.txt 8", "small.txt 0", "comment:"}));
 }
 

@@ -106,5 +106,33 @@ TEST_F(ExtractFields, AStopKeepsWhatIsInPlaceAndLeavesNoTemporaryFile)
     EXPECT_EQ(cb.codes().back(), QVN_MSG_BEGIN_FILE);
 }
 
+TEST_F(ExtractFields, AStopAtAQuestionTouchesNothing)
+{
+    // Every question of an extract, answered with stop.
+    write(src_ + "secret.txt", "secret");
+    ScriptedCallback add;
+    ZipBlock block(add, "C:\\zip\\secret.zip");
+    block.spec("secret.txt", src_, false, "pw");
+    ASSERT_EQ(block.run(), 1);
+    onDisk("a.txt", "mine", 1'000'000'000);
+    onDisk("secret.txt", "mine too", 1'000'000'000);
+
+    struct Case {
+        std::uint32_t question;
+        std::string archive;
+    };
+    const Case cases[] = {{QVN_MSG_OVERWRITE, zip_}, {QVN_MSG_PASSWORD, "C:\\zip\\secret.zip"}};
+    for (const auto& c : cases) {
+        ScriptedCallback cb;
+        cb.answer = stopAt(c.question);
+        UnzBlock unz(cb, c.archive, out_);
+        EXPECT_EQ(unz.run(), 0) << c.question;
+        EXPECT_EQ(cb.codes().back(), c.question);
+        EXPECT_EQ(read(out_ + "\\a.txt"), "mine");
+        EXPECT_EQ(read(out_ + "\\secret.txt"), "mine too");
+        EXPECT_EQ(folderNames(out_), (Lines{"a.txt", "secret.txt"})) << "no temporary file left";
+    }
+}
+
 } // namespace
 } // namespace qvn::test

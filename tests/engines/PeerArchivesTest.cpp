@@ -22,6 +22,9 @@ const Maker kMakers[] = {
     {"zip behind a stub", "zip -qr %z.part . && (printf 'MZ%0512d' 0; cat %z.part) > %z && rm %z.part", ""},
     {"7zz", "7zz a -tzip -bd %z . >/dev/null", ""},
     {"7zz ZipCrypto", "7zz a -tzip -bd -ppw -mem=ZipCrypto %z . >/dev/null", "pw"},
+    {"7zz AES-128", "7zz a -tzip -bd -ppw -mem=AES128 %z . >/dev/null", "pw"},
+    {"7zz AES-192", "7zz a -tzip -bd -ppw -mem=AES192 %z . >/dev/null", "pw"},
+    {"7zz AES-256 stored", "7zz a -tzip -bd -ppw -mem=AES256 -mx0 %z . >/dev/null", "pw"},
     {"python", "/usr/bin/python3 -c \"import zipfile,os\nwith zipfile.ZipFile('%z','w',zipfile.ZIP_DEFLATED) as z:\n"
                " [z.write(os.path.join(r,f), os.path.relpath(os.path.join(r,f))) for r,d,fs in os.walk('.') for f in fs]\"",
      ""},
@@ -66,16 +69,23 @@ TEST_F(PeerArchives, ExtractedAsTheyWereMade)
     }
 }
 
-TEST_F(PeerArchives, AesEncryptionIsUnsupported)
+TEST_F(PeerArchives, AesDataChangedIsDamaged)
 {
     std::string output;
-    ASSERT_EQ(shell("cd '" + host("C:\\src") + "' && 7zz a -tzip -bd -ppw -mem=AES256 '" + host(zip_) + "' text.txt",
+    ASSERT_EQ(shell("cd '" + host("C:\\src") + "' && 7zz a -tzip -bd -ppw -mem=AES256 -mx0 '" + host(zip_) +
+                        "' noise.bin",
                     &output),
               0)
         << output;
+    std::string archive = read(zip_);
+    archive[30 + 9 + 11 + 16 + 2 + 1000] ^= 1; // header, name, AES extra, salt, verifier, data
+    write(zip_, archive);
     ScriptedCallback cb;
     EXPECT_EQ(extractAll(cb, "pw"), 0);
-    EXPECT_EQ(cb.skips(), std::vector<std::string>{"text.txt:6"});
+    ASSERT_EQ(cb.of(QVN_MSG_DAMAGED).size(), 1u);
+    EXPECT_EQ(cb.of(QVN_MSG_TRACE).at(0).text, "noise.bin: the authentication code does not match");
+    EXPECT_EQ(cb.skips(), std::vector<std::string>{"noise.bin:5"});
+    EXPECT_TRUE(folderNames(out_).empty());
 }
 
 } // namespace

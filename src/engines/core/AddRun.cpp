@@ -155,7 +155,9 @@ private:
         const auto& entries = old.directory.entries;
         if (!options_.grow)
             return;
-        writer.copyRaw(old.fd.get(), 0, old.directory.prefixSize);
+        // A large old archive takes a while to copy: the window stays live.
+        auto tick = [this] { reporter_.tick(); };
+        writer.copyRaw(old.fd.get(), 0, old.directory.prefixSize, tick);
         // An entry's bytes run up to the next entry or the central directory.
         std::vector<std::int64_t> starts;
         for (const auto& e : entries)
@@ -166,7 +168,7 @@ private:
             if (replaced[i])
                 continue;
             auto next = std::upper_bound(starts.begin(), starts.end(), entries[i].offset);
-            writer.keepEntry(entries[i], old.fd.get(), *next - entries[i].offset);
+            writer.keepEntry(entries[i], old.fd.get(), *next - entries[i].offset, tick);
         }
     }
 
@@ -209,6 +211,7 @@ private:
                 writer.dropEntry();
                 keys.reset();
                 failed = true;
+                reporter_.trace(item.name + ": cannot read (" + systemErrorMessage(piece->readError) + ")");
                 reporter_.skipped(item.name, QVN_SKIP_CANNOT_READ, piece->readError);
                 continue;
             }

@@ -87,7 +87,7 @@ void ArchiveWriter::patch(std::int64_t offset, std::string_view data)
         pwriteAll(temp_->fd(), data.data(), data.size(), offset);
 }
 
-void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size)
+void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size, const std::function<void()>& tick)
 {
     std::string buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, kCopyBuffer)), '\0');
     while (size > 0) {
@@ -97,14 +97,15 @@ void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size)
         write(std::string_view(buffer.data(), n));
         offset += static_cast<std::int64_t>(n);
         size -= static_cast<std::int64_t>(n);
+        tick();
     }
 }
 
-void ArchiveWriter::keepEntry(EntryInfo entry, int fd, std::int64_t spanSize)
+void ArchiveWriter::keepEntry(EntryInfo entry, int fd, std::int64_t spanSize, const std::function<void()>& tick)
 {
     std::int64_t from = entry.offset;
     entry.offset = position_;
-    copyRaw(fd, from, spanSize);
+    copyRaw(fd, from, spanSize, tick);
     entries_.push_back(std::move(entry));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +25,11 @@ public:
     std::int64_t position() const { return position_; }
     const std::vector<EntryInfo>& entries() const { return entries_; }
 
-    // Raw bytes of the old archive (data ahead of the entries).
-    void copyRaw(int fd, std::int64_t offset, std::int64_t size);
+    // Raw bytes of the old archive (data ahead of the entries); tick is
+    // called after every MiB.
+    void copyRaw(int fd, std::int64_t offset, std::int64_t size, const std::function<void()>& tick);
     // An old entry, local header and data copied as they are.
-    void keepEntry(EntryInfo entry, int fd, std::int64_t spanSize);
+    void keepEntry(EntryInfo entry, int fd, std::int64_t spanSize, const std::function<void()>& tick);
 
     // A new entry: its local header now, its data appended, its sizes and
     // CRC filled in by finishEntry (in the header, or in a descriptor when

@@ -26,6 +26,8 @@ public:
     // way gives ELOOP or ENOTDIR).
     std::shared_ptr<const Fd> folderOf(const std::vector<std::string>& parts, bool create) const;
 
+    const Fd& root() const { return *root_; }
+
     // Status of a name in a folder, links not followed; false when absent.
     static bool lookup(int folderFd, const std::string& name, struct stat& st);
 

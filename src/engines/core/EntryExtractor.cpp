@@ -6,6 +6,7 @@
 #include "Deflate.h"
 #include "EngineError.h"
 #include "PkCrypto.h"
+#include "WinZipAes.h"
 #include "ZipDirectory.h"
 
 namespace qvn::engines {
@@ -34,11 +35,15 @@ public:
             throw Failure{Outcome::CannotRead, 0, e.what()};
         }
         remaining_ = entry.compressedSize;
+        if (entry.method == kAesMethod)
+            aes_ = findAesExtra(entry.extra);
     }
 
     // Reads and checks the encryption header; false when the password fails.
     bool open(const std::string& password)
     {
+        if (aes_)
+            return openAes(password);
         if (remaining_ < static_cast<std::int64_t>(kEncryptionHeaderSize))
             throw Failure{Outcome::Damaged, 0, "the encryption header is missing"};
         EncryptionHeader header{};
@@ -55,10 +60,40 @@ public:
         read(data.data(), data.size());
         if (keys_)
             keys_->decrypt(reinterpret_cast<std::uint8_t*>(data.data()), data.size());
+        if (aes_)
+            decryptor_->decrypt(reinterpret_cast<std::uint8_t*>(data.data()), data.size());
         return data;
     }
 
+    // Reads what is left of the data and, for AES, checks the authentication
+    // code after it; false when the data is not what was encrypted.
+    bool authentic()
+    {
+        if (!decryptor_)
+            return true;
+        while (remaining_ > 0)
+            next(kReadChunk);
+        std::array<std::uint8_t, kAesAuthSize> stored{};
+        remaining_ += static_cast<std::int64_t>(kAesAuthSize);
+        read(stored.data(), stored.size());
+        return stored == decryptor_->authCode();
+    }
+
 private:
+    bool openAes(const std::string& password)
+    {
+        std::size_t header = aes_->saltSize() + kAesVerifierSize;
+        if (remaining_ < static_cast<std::int64_t>(header + kAesAuthSize))
+            throw Failure{Outcome::Damaged, 0, "the encryption header is missing"};
+        std::string head(header, '\0');
+        read(head.data(), head.size());
+        remaining_ -= static_cast<std::int64_t>(kAesAuthSize); // the code follows the data
+        decryptor_.emplace(password, *aes_, std::string_view(head).substr(0, aes_->saltSize()));
+        const auto& verifier = decryptor_->verifier();
+        return std::equal(verifier.begin(), verifier.end(),
+                          reinterpret_cast<const std::uint8_t*>(head.data()) + aes_->saltSize());
+    }
+
     void read(void* buffer, std::size_t size)
     {
         try {
@@ -76,6 +111,8 @@ private:
     std::int64_t offset_ = 0;
     std::int64_t remaining_ = 0;
     std::optional<PkKeys> keys_;
+    std::optional<AesInfo> aes_;
+    std::optional<AesDecryptor> decryptor_;
 };
 
 class Output {
@@ -170,6 +207,17 @@ void applyAttributes(int fd, const EntryInfo& entry)
 
 } // namespace
 
+std::optional<std::uint16_t> dataMethodOf(const EntryInfo& entry)
+{
+    if (entry.flags & flag::StrongEncryption)
+        return std::nullopt;
+    if (entry.method != kAesMethod)
+        return entry.method;
+    if (auto aes = findAesExtra(entry.extra))
+        return aes->method;
+    return std::nullopt;
+}
+
 bool passwordOpens(const ExtractSource& source, const EntryInfo& entry, const std::string& password)
 {
     try {
@@ -191,24 +239,30 @@ Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, con
         if (entry.encrypted() && (!password || !reader.open(*password)))
             return {Outcome::NeedPassword, 0, {}, 0, nullptr, std::nullopt};
         try {
-            result.folder = destination.folderOf(item.parts, true);
-            result.temp.emplace(result.folder->get(), ".zzz");
+            result.folder = destination.folderOf(item.parts, false);
+            result.temp.emplace(result.folder ? result.folder->get() : destination.root().get(), ".zzz");
         } catch (const IoError& e) {
             throw Failure{Outcome::CannotWrite, e.systemCode(), e.what()};
         }
         Output out(result.temp->fd(), progress, result.written);
-        if (entry.method == method::Stored) {
+        EntryReader* used = &reader;
+        std::optional<EntryReader> again;
+        if (dataMethodOf(entry) == method::Stored) {
             copyStored(reader, entry, out, stop);
         } else if (!inflateWhole(reader, entry, out)) {
             out.rewind();
-            EntryReader again(source, entry);
+            used = &again.emplace(source, entry);
             if (entry.encrypted())
-                again.open(*password);
-            inflateStream(again, entry, out, stop);
+                again->open(*password);
+            inflateStream(*again, entry, out, stop);
         }
         if (out.written() != entry.size)
             throw Failure{Outcome::Damaged, 0, "the data is shorter than declared"};
-        if (source.verifyCrc && out.crc() != entry.crc)
+        if (!used->authentic())
+            throw Failure{Outcome::Damaged, 0, "the authentication code does not match"};
+        auto aes = entry.method == kAesMethod ? findAesExtra(entry.extra) : std::nullopt;
+        bool crcStored = !aes || aes->vendorVersion == 1;
+        if (source.verifyCrc && crcStored && out.crc() != entry.crc)
             throw Failure{Outcome::Damaged, 0, "CRC error"};
     } catch (const Failure& f) {
         result.outcome = f.outcome;

@@ -22,14 +22,15 @@ struct ExtractItem {
 
 enum class Outcome { Done, Damaged, NeedPassword, CannotRead, CannotWrite, Stopped };
 
-// A member written (and closed) under a temporary name in its folder, not
-// yet in place.
+// A member written (and closed) under a temporary name, not yet in place:
+// in its own folder when that exists, else in the destination folder, so that
+// no folder is made for a file that may never be placed.
 struct Extracted {
     Outcome outcome = Outcome::Done;
     int systemCode = 0;
     std::string reason;
     std::int64_t written = 0; // bytes in the temporary file
-    std::shared_ptr<const Fd> folder;
+    std::shared_ptr<const Fd> folder; // the member's folder; nullptr while it does not exist
     std::optional<TempFile> temp;
 };
 
@@ -46,6 +47,10 @@ struct ExtractSource {
 Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, const Destination& destination,
                        const std::optional<std::string>& password, std::atomic<std::int64_t>& progress,
                        const std::atomic<bool>& stop);
+
+// The compression method of a member's data (the one under WinZip AES), or
+// nullopt when the member's encryption is one this engine cannot read.
+std::optional<std::uint16_t> dataMethodOf(const EntryInfo& entry);
 
 // True when the password opens the member's encryption header.
 bool passwordOpens(const ExtractSource& source, const EntryInfo& entry, const std::string& password);

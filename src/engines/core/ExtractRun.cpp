@@ -44,9 +44,9 @@ bool memberMatches(const std::string& member, const std::string& entryName)
 
 bool supported(const EntryInfo& e)
 {
-    return (e.method == method::Stored || e.method == method::Deflated) &&
-           (e.flags & flag::StrongEncryption) == 0 && !e.isSymlink() && e.size <= kMaxSize &&
-           e.compressedSize <= kMaxSize;
+    auto method = dataMethodOf(e);
+    return method && (*method == method::Stored || *method == method::Deflated) && !e.isSymlink() &&
+           e.size <= kMaxSize && e.compressedSize <= kMaxSize;
 }
 
 // The password the workers try first: the block's, then the last accepted.
@@ -299,6 +299,13 @@ private:
     {
         const EntryInfo& entry = *item.entry;
         const std::string& name = item.parts.back();
+        if (!result.folder) {
+            try {
+                result.folder = destination_->folderOf(item.parts, true);
+            } catch (const IoError& e) {
+                return skip(entry, QVN_SKIP_CANNOT_WRITE, e.systemCode());
+            }
+        }
         struct stat st{};
         if (Destination::lookup(result.folder->get(), name, st)) {
             if (S_ISDIR(st.st_mode))
