@@ -12,7 +12,7 @@
 namespace qvn::engines {
 
 struct AddSpec {
-    std::string text;         // the spec as given, for notices
+    std::string text;         // the file pattern as given, for notices
     std::string hostFolder;   // where to look
     std::string pattern;      // Windows wildcard for names in that folder
     std::string storedPrefix; // stored names start with this ("" or "a/b/")
