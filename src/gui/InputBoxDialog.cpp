@@ -8,12 +8,14 @@
 namespace qvn::gui {
 
 InputBoxDialog::InputBoxDialog(const QString& caption, const QString& prompt, const QString& initialText,
-                               int maxLength, QWidget* parent)
+                               int maxLength, bool secret, QWidget* parent)
     : QDialog(parent), edit_(new QLineEdit(initialText, this))
 {
     setWindowTitle(caption);
     if (maxLength > 0)
         edit_->setMaxLength(maxLength);
+    if (secret)
+        edit_->setEchoMode(QLineEdit::Password);
     edit_->selectAll();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

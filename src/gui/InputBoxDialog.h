@@ -11,7 +11,7 @@ class InputBoxDialog : public QDialog {
     Q_OBJECT
 public:
     InputBoxDialog(const QString& caption, const QString& prompt, const QString& initialText, int maxLength,
-                   QWidget* parent);
+                   bool secret, QWidget* parent);
 
     QString text() const;
 

@@ -89,7 +89,7 @@ ui::Answer QtUiServices::messageBox(const ui::MessageBoxRequest& request)
 std::optional<std::string> QtUiServices::inputBox(const ui::InputBoxRequest& request)
 {
     InputBoxDialog dialog(toQt(captionOf(request.caption)), toQt(request.prompt), toQt(request.initialText),
-                          request.maxLength, mainWindow_);
+                          request.maxLength, request.secret, mainWindow_);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return fromQt(dialog.text());

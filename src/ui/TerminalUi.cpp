@@ -1,5 +1,7 @@
 #include "ui/TerminalUi.h"
 
+#include "ui/EchoOff.h"
+
 #include "ui/TerminalProgress.h"
 
 #include <unistd.h>
@@ -91,8 +93,13 @@ std::optional<std::string> TerminalUi::inputBox(const InputBoxRequest& request)
     out_ << captionOf(request.caption) << '\n' << request.prompt << " [" << request.initialText << "]: ";
     out_.flush();
     std::string line;
-    if (!std::getline(in_, line))
-        return std::nullopt;
+    {
+        const std::optional<EchoOff> echoOff = request.secret && interactive_ ? std::make_optional<EchoOff>() : std::nullopt;
+        if (!std::getline(in_, line))
+            return std::nullopt;
+        if (echoOff && echoOff->active())
+            out_ << '\n';
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (line.empty())

@@ -29,6 +29,7 @@ struct InputBoxRequest {
     std::string prompt;
     std::string initialText;
     int maxLength = 0; // 0: no limit
+    bool secret = false; // a password: what is typed is not shown
 };
 
 class UiServices {

@@ -47,7 +47,7 @@ void askPassword(TZip& zip, TZEDCallbackInfo& info)
     hideForQuestion(zip);
     const std::string prompt =
         info.value == NewPasswordWanted ? format(msg::NewPasswordPrompt, recordText(info)) : msg::RetryPasswordPrompt;
-    const std::string entered = zip.Ui().inputBox({{}, prompt, {}, MaxPasswordEntry}).value_or(std::string());
+    const std::string entered = zip.Ui().inputBox({{}, prompt, {}, MaxPasswordEntry, true}).value_or(std::string());
     if (!entered.empty()) {
         writeRecordText(info, entered);
         info.flags = 1;

@@ -1,7 +1,6 @@
 #include "zipcli/PasswordSource.h"
 
-#include <termios.h>
-#include <unistd.h>
+#include "ui/EchoOff.h"
 
 #include <cstdlib>
 #include <istream>
@@ -9,37 +8,6 @@
 #include <stdexcept>
 
 namespace qvn::zipcli {
-
-namespace {
-
-// Turns the terminal's echo off while it lives (RAII).
-class EchoOff {
-public:
-    EchoOff()
-    {
-        active_ = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved_) == 0;
-        if (active_) {
-            termios quiet = saved_;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        }
-    }
-    ~EchoOff()
-    {
-        if (active_)
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-    bool active() const { return active_; }
-
-private:
-    termios saved_{};
-    bool active_ = false;
-};
-
-} // namespace
 
 std::string readPassword(const PasswordSource& source, std::istream& in, std::ostream& prompt)
 {
@@ -55,7 +23,7 @@ std::string readPassword(const PasswordSource& source, std::istream& in, std::os
     prompt.flush();
     std::string line;
     {
-        const EchoOff echoOff;
+        const ui::EchoOff echoOff;
         if (!std::getline(in, line))
             throw std::runtime_error("no password was given");
         if (echoOff.active())

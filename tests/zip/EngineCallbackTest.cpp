@@ -152,6 +152,7 @@ TEST_F(Callback, PasswordRequests)
 
     ASSERT_EQ(ui.inputs().size(), 3U);
     EXPECT_EQ(ui.inputs()[0].prompt, "A new password is required for \"secret.txt\"");
+    EXPECT_TRUE(ui.inputs()[0].secret) << "the password is shown as it is typed";
     EXPECT_EQ(ui.inputs()[1].prompt, "Password is invalid, please retry ...");
     EXPECT_EQ(ui.inputs()[0].maxLength, 255);
     EXPECT_EQ(ui.inputs()[0].initialText, "");
