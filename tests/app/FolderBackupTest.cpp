@@ -144,16 +144,22 @@ TEST_F(FolderBackup, SecondRunAddsIntoTheFirstArchive)
     EXPECT_EQ(entries, (std::vector<std::string>{"later.txt", "plan.txt"}));
 }
 
+// 09:05 on 7 March 2021.
+std::tm march7()
+{
+    std::tm time{};
+    time.tm_year = 121;
+    time.tm_mon = 2;
+    time.tm_mday = 7;
+    time.tm_hour = 9;
+    time.tm_min = 5;
+    return time;
+}
+
 TEST_F(FolderBackup, CopyStamp)
 {
-    std::tm march{};
-    march.tm_year = 121;
-    march.tm_mon = 2;
-    march.tm_mday = 7;
-    march.tm_hour = 9;
-    march.tm_min = 5;
-    EXPECT_EQ(copyStamp(march), "2021030795");
-    std::tm christmas = march;
+    EXPECT_EQ(copyStamp(march7()), "2021030795");
+    std::tm christmas = march7();
     christmas.tm_mon = 11;
     christmas.tm_mday = 25;
     christmas.tm_hour = 14;
@@ -171,17 +177,6 @@ protected:
     const std::string archive = "D:\\ProjQLM\\tzip\\test2021\\7.zip";
     settings::Settings settings =
         test::operatorSettings(21, std::nullopt, "[Archive]\nPassword = " + test::scrambledHex("123456") + "\n");
-
-    static std::tm march7()
-    {
-        std::tm time{};
-        time.tm_year = 121;
-        time.tm_mon = 2;
-        time.tm_mday = 7;
-        time.tm_hour = 9;
-        time.tm_min = 5;
-        return time;
-    }
 };
 
 TEST_F(TestFolderRestore, Button4ArchivesWithThePassword)

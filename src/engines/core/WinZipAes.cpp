@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "ZipRecords.h"
 
 namespace qvn::engines {
 
@@ -50,23 +51,15 @@ struct AesDecryptor::Contexts {
 
 std::optional<AesInfo> findAesExtra(std::string_view extra)
 {
-    std::size_t at = 0;
-    while (at + 4 <= extra.size()) {
-        std::uint16_t id = get16(extra, at);
-        std::size_t size = get16(extra, at + 2);
-        if (at + 4 + size > extra.size())
-            break;
-        if (id == kAesExtraId && size >= 7) {
-            AesInfo info;
-            info.vendorVersion = get16(extra, at + 4);
-            info.strength = static_cast<unsigned char>(extra[at + 8]);
-            info.method = get16(extra, at + 9);
-            if (info.strength >= 1 && info.strength <= 3 && (info.vendorVersion == 1 || info.vendorVersion == 2))
-                return info;
-            return std::nullopt;
-        }
-        at += 4 + size;
-    }
+    const std::optional<std::string_view> field = findExtraField(extra, kAesExtraId);
+    if (!field || field->size() < 7)
+        return std::nullopt;
+    AesInfo info;
+    info.vendorVersion = get16(*field, 0);
+    info.strength = static_cast<unsigned char>((*field)[4]);
+    info.method = get16(*field, 5);
+    if (info.strength >= 1 && info.strength <= 3 && (info.vendorVersion == 1 || info.vendorVersion == 2))
+        return info;
     return std::nullopt;
 }
 

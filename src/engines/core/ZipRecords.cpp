@@ -52,19 +52,27 @@ std::string extendedTimestamp(std::time_t modified)
     return out;
 }
 
-std::optional<std::time_t> findExtendedTimestamp(std::string_view extra)
+std::optional<std::string_view> findExtraField(std::string_view extra, std::uint16_t wanted)
 {
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
-        std::uint16_t id = get16(extra, at);
-        std::size_t size = get16(extra, at + 2);
+        const std::uint16_t id = get16(extra, at);
+        const std::size_t size = get16(extra, at + 2);
         if (at + 4 + size > extra.size())
             break;
-        if (id == kExtendedTimestampId && size >= 5 && (extra[at + 4] & 1) != 0)
-            return static_cast<std::time_t>(static_cast<std::int32_t>(get32(extra, at + 5)));
+        if (id == wanted)
+            return extra.substr(at + 4, size);
         at += 4 + size;
     }
     return std::nullopt;
+}
+
+std::optional<std::time_t> findExtendedTimestamp(std::string_view extra)
+{
+    const std::optional<std::string_view> field = findExtraField(extra, kExtendedTimestampId);
+    if (!field || field->size() < 5 || ((*field)[0] & 1) == 0)
+        return std::nullopt;
+    return static_cast<std::time_t>(static_cast<std::int32_t>(get32(*field, 1)));
 }
 
 std::string encodeLocalHeader(const EntryInfo& entry, std::string_view extra)

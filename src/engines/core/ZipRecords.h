@@ -64,6 +64,9 @@ struct EntryInfo {
 
 // The extended-timestamp extra field carrying the modification time.
 std::string extendedTimestamp(std::time_t modified);
+// The data of the first extra-field block with an id; nullopt when there is
+// none or the blocks run past the end.
+std::optional<std::string_view> findExtraField(std::string_view extra, std::uint16_t id);
 std::optional<std::time_t> findExtendedTimestamp(std::string_view extra);
 
 // Local header of an entry, with the given extra field.
