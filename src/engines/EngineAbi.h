@@ -132,7 +132,12 @@ typedef struct TUnzExecParams {
     int32_t reserved16[2];
     const char* password;        /*  24: or 0 */
     int32_t neverOverwrite;      /*  28: flag: existing files are skipped, no question */
-    int32_t reserved32[2];
+    int32_t testOnly;            /*  32: flag: a test: read, decrypt and inflate every chosen member
+                                  *      and check its size, CRC-32 and authentication code, writing
+                                  *      nothing; the destination and the overwrite and folder flags
+                                  *      are not used, a member that fails is a skip notice (no
+                                  *      damaged-file question), the result counts those that pass */
+    int32_t reserved36;
     int32_t verifyCrc;           /*  40: flag: check every entry's CRC-32 */
     int32_t reserved44;
     int32_t update;              /*  48: flag: extract missing files; ask about existing ones */
@@ -209,6 +214,7 @@ QVN_ABI_AT(TUnzExecParams, version, 8);
 QVN_ABI_AT(TUnzExecParams, callback, 12);
 QVN_ABI_AT(TUnzExecParams, password, 24);
 QVN_ABI_AT(TUnzExecParams, neverOverwrite, 28);
+QVN_ABI_AT(TUnzExecParams, testOnly, 32);
 QVN_ABI_AT(TUnzExecParams, verifyCrc, 40);
 QVN_ABI_AT(TUnzExecParams, update, 48);
 QVN_ABI_AT(TUnzExecParams, freshen, 52);

@@ -30,6 +30,7 @@ ExtractOptions optionsOf(const TUnzExecParams& p)
     o.verifyCrc = p.verifyCrc != 0;
     o.freshen = p.freshen != 0;
     o.recreateFolders = p.recreateFolders != 0;
+    o.testOnly = p.testOnly != 0;
     return o;
 }
 

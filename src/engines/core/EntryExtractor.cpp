@@ -117,7 +117,8 @@ private:
 
 class Output {
 public:
-    // written: where the count of bytes in the file is kept.
+    // fd: the file written, or -1 to drop the data after counting and
+    // checking it; written: where the count of bytes is kept.
     Output(int fd, std::atomic<std::int64_t>& progress, std::int64_t& written)
         : fd_(fd), progress_(progress), written_(written)
     {
@@ -126,7 +127,8 @@ public:
     void write(const char* data, std::size_t size)
     {
         try {
-            pwriteAll(fd_, data, size, written_);
+            if (fd_ >= 0)
+                pwriteAll(fd_, data, size, written_);
         } catch (const IoError& e) {
             throw Failure{Outcome::CannotWrite, e.systemCode(), e.what()};
         }
@@ -228,7 +230,7 @@ bool passwordOpens(const ExtractSource& source, const EntryInfo& entry, const st
     }
 }
 
-Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, const Destination& destination,
+Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, const Destination* destination,
                        const std::optional<std::string>& password, std::atomic<std::int64_t>& progress,
                        const std::atomic<bool>& stop)
 {
@@ -238,13 +240,15 @@ Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, con
         EntryReader reader(source, entry);
         if (entry.encrypted() && (!password || !reader.open(*password)))
             return {Outcome::NeedPassword, 0, {}, 0, nullptr, std::nullopt};
-        try {
-            result.folder = destination.folderOf(item.parts, false);
-            result.temp.emplace(result.folder ? result.folder->get() : destination.root().get(), ".zzz");
-        } catch (const IoError& e) {
-            throw Failure{Outcome::CannotWrite, e.systemCode(), e.what()};
+        if (destination) {
+            try {
+                result.folder = destination->folderOf(item.parts, false);
+                result.temp.emplace(result.folder ? result.folder->get() : destination->root().get(), ".zzz");
+            } catch (const IoError& e) {
+                throw Failure{Outcome::CannotWrite, e.systemCode(), e.what()};
+            }
         }
-        Output out(result.temp->fd(), progress, result.written);
+        Output out(result.temp ? result.temp->fd() : -1, progress, result.written);
         EntryReader* used = &reader;
         std::optional<EntryReader> again;
         if (dataMethodOf(entry) == method::Stored) {

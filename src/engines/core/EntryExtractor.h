@@ -43,8 +43,9 @@ struct ExtractSource {
 
 // Reads, decrypts and inflates one member into a temporary file in its
 // folder under the destination, checking its size as the data flows and its
-// CRC at the end. progress grows by the bytes written; stop is watched.
-Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, const Destination& destination,
+// CRC at the end. Without a destination the member is only checked and its
+// data dropped. progress grows by the bytes decoded; stop is watched.
+Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, const Destination* destination,
                        const std::optional<std::string>& password, std::atomic<std::int64_t>& progress,
                        const std::atomic<bool>& stop);
 

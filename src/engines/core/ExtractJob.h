@@ -18,6 +18,7 @@ struct ExtractOptions {
     bool verifyCrc = true;
     bool freshen = false;
     bool recreateFolders = false;
+    bool testOnly = false; // check every chosen member, write nothing
 };
 
 } // namespace qvn::engines

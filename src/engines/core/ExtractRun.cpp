@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 
 #include "Destination.h"
@@ -83,9 +84,11 @@ public:
         if (!archive.valid() || ::fstat(archive.get(), &st) != 0)
             throw IoError("cannot open the archive", errno, options_.hostArchive);
         directory_ = readZipDirectory(archive.get(), st.st_size);
-        Destination destination(options_.hostDestination);
-        source_ = {archive.get(), directory_.directoryOffset, options_.verifyCrc};
-        destination_ = &destination;
+        // A test reads the members and writes nothing, so it needs no destination.
+        std::optional<Destination> destination;
+        if (!options_.testOnly)
+            destination_ = &destination.emplace(options_.hostDestination);
+        source_ = {archive.get(), directory_.directoryOffset, options_.verifyCrc || options_.testOnly};
 
         select();
         reporter_.batch(static_cast<std::int32_t>(items_.size()), static_cast<std::int32_t>(totalBytes_));
@@ -125,7 +128,7 @@ private:
     void consider(const EntryInfo& entry)
     {
         bool directory = entry.isDirectory();
-        if (directory && (!options_.recreateFolders || options_.freshen))
+        if (directory && (!options_.recreateFolders || options_.freshen || options_.testOnly))
             return;
         auto parts = safeNameParts(entry.name);
         if (!parts)
@@ -134,7 +137,7 @@ private:
             return notices_.push_back({entry.name, QVN_SKIP_UNSUPPORTED, 0});
         if (!options_.recreateFolders)
             parts->erase(parts->begin(), parts->end() - 1);
-        if (!directory) {
+        if (!directory && !options_.testOnly) {
             struct stat st{};
             bool exists = existing(*parts, st);
             if (exists && options_.neverOverwrite)
@@ -175,7 +178,7 @@ private:
                 std::vector<Extracted> out(last - first);
                 for (std::size_t i = first; i < last; ++i) {
                     if (!items_[i].directory)
-                        out[i - first] = extractEntry(source_, items_[i], *destination_, password_.get(), *progress,
+                        out[i - first] = extractEntry(source_, items_[i], destination_, password_.get(), *progress,
                                                       pool.stoppingFlag());
                 }
                 return out;
@@ -250,7 +253,7 @@ private:
             break;
         case Outcome::Damaged:
             reporter_.trace(entry.name + ": " + result.reason);
-            if (!reporter_.askExtractDamaged(entry.name))
+            if (options_.testOnly || !reporter_.askExtractDamaged(entry.name))
                 return skip(entry, QVN_SKIP_DAMAGED);
             break;
         case Outcome::CannotRead:
@@ -263,7 +266,7 @@ private:
         case Outcome::Stopped:
             return false;
         }
-        return place(item, result);
+        return options_.testOnly || place(item, result);
     }
 
     bool retryWithPassword(const ExtractItem& item, Extracted& result)
@@ -278,7 +281,7 @@ private:
         }
         std::atomic<bool> never{false};
         std::atomic<std::int64_t> progress{0};
-        result = extractEntry(source_, item, *destination_, password, progress, never);
+        result = extractEntry(source_, item, destination_, password, progress, never);
         return true;
     }
 
@@ -342,7 +345,7 @@ private:
     SharedPassword password_;
     ZipDirectory directory_;
     ExtractSource source_;
-    const Destination* destination_ = nullptr;
+    const Destination* destination_ = nullptr; // none in a test
     std::vector<ExtractItem> items_;
     std::vector<Notice> notices_;
     std::int64_t totalBytes_ = 0;
