@@ -71,6 +71,8 @@ void skipNotice(TZip& zip, const TZEDCallbackInfo& info)
     const std::int32_t code = info.value & 0xFF;
     if (code >= QVN_SKIP_NO_PASSWORD && code <= QVN_SKIP_CANNOT_WRITE)
         zip.SkipCodeCount = checkedAdd(zip.SkipCodeCount, 1);
+    if (zip.OnZEDSkippedEvent)
+        zip.OnZEDSkippedEvent(zip, recordText(info), code, info.value >> 8);
 }
 
 void handleMessage(TZip& zip, TZEDCallbackInfo& info)

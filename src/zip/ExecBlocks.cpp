@@ -18,7 +18,6 @@ constexpr std::int32_t Flag(bool value)
     return value ? -1 : 0;
 }
 
-constexpr std::int32_t DeflateLevel = 9;
 constexpr std::int32_t PasswordTries = 3;
 
 // A text field: the string's address, or 0 for an empty string.
@@ -39,7 +38,7 @@ void InitZipExecParams(TZipExecParams& params, TZip& zip)
     params.includeHidden = Flag(hasBit(options, 6));
     params.noFolderEntries = Flag(!hasBit(options, 4));
     params.quiet = -1;
-    params.level = DeflateLevel;
+    params.level = zip.AddLevel;
     params.junkFolderNames = Flag(!hasBit(options, 2) && !hasBit(options, 3));
     params.recurse = hasBit(options, 2) ? 0xFFFF : 0;
     params.grow = -1;
@@ -58,6 +57,7 @@ void InitUnzExecParams(TUnzExecParams& params, TZip& zip)
     params.version = QVN_ENGINE_BLOCK_VERSION;
     params.callback = &EngineCallback;
     params.neverOverwrite = Flag(hasBit(options, 2) && !hasBit(options, 0) && !hasBit(options, 1));
+    params.testOnly = Flag(zip.ExtractTestOnly);
     params.verifyCrc = -1;
     params.update = Flag(hasBit(options, 0));
     params.freshen = Flag(hasBit(options, 1) && !hasBit(options, 0));

@@ -13,12 +13,13 @@ namespace qvn::zip {
 
 class TZip;
 
-// The fixed values and option flags of the add block (AddOptions), and the
-// move into AddBaseDir when it names an existing folder (a refusal raises
+// The fixed values, the option flags (AddOptions) and the level (AddLevel) of
+// the add block, and the move into AddBaseDir when it names an existing folder (a refusal raises
 // the run-time input/output error).
 void InitZipExecParams(TZipExecParams& params, TZip& zip);
 
-// The fixed values and option flags of the extract block (ExtractOptions).
+// The fixed values and option flags of the extract block (ExtractOptions,
+// ExtractTestOnly).
 void InitUnzExecParams(TUnzExecParams& params, TZip& zip);
 
 // The add block of one run, its entries and every text they point to, all

@@ -74,11 +74,14 @@ public:
     std::int32_t SkippedCount = 0;
     std::string AddBaseDir;
     std::uint8_t AddOptions = 2;
+    std::int32_t AddLevel = 9; // deflate level of the next add, 0 (store) to 9
     std::string ExtractBaseDir;
     std::uint8_t ExtractOptions = 1;
+    bool ExtractTestOnly = false; // the next extract checks the members and writes nothing
     TZEDBeginFileEvent OnZEDBeginFileEvent;
     TProgressEvent OnZEDProgressEvent;
     TZEDEndBatchEvent OnZEDEndBatchEvent;
+    TZEDSkippedEvent OnZEDSkippedEvent;
     TProgressEvent OnMergeProgress; // declared for users; nothing raises it
     TProgressEvent OnSpanProgress;  // declared for users; nothing raises it
 

@@ -66,6 +66,15 @@ TEST_F(ExecBlocks, AddOptionBitsToBlockFlags)
     }
 }
 
+TEST_F(ExecBlocks, SettingsBeyondTheOptionBits)
+{
+    zip.AddLevel = 0;
+    EXPECT_EQ(ZipRunBlock(zip).params().level, 0);
+    EXPECT_EQ(UnzRunBlock(zip, "C:\\out\\").params().testOnly, 0);
+    zip.ExtractTestOnly = true;
+    EXPECT_EQ(UnzRunBlock(zip, "C:\\out\\").params().testOnly, -1);
+}
+
 TEST_F(ExecBlocks, AddTextsAndEntries)
 {
     zip.TempDir = "C:\\tmp\\";
