@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <unistd.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -195,26 +194,6 @@ int python(const std::string& script, std::string* output)
     int status = shell(std::string(kPython) + " " + path, output);
     ::unlink(path);
     return status;
-}
-
-std::string sampleText(std::size_t size, unsigned seed)
-{
-    static const char* words[] = {"alpha ", "beta ", "gamma ", "delta\n", "archive ", "folder "};
-    std::mt19937 rng(seed);
-    std::string out;
-    while (out.size() < size)
-        out += words[rng() % 6];
-    out.resize(size);
-    return out;
-}
-
-std::string sampleNoise(std::size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string out(size, '\0');
-    for (auto& c : out)
-        c = static_cast<char>(rng());
-    return out;
 }
 
 std::vector<std::pair<std::string, std::string>> treeOf(const std::string& hostFolder)

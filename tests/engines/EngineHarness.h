@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleData.h"
 #include "engines/EngineAbi.h"
 
 // Drives the engine libraries through their run entries, as the archive
@@ -80,10 +81,6 @@ inline const char* kPython = "/usr/bin/python3";
 // Runs a Python script with Debian's python3 (zipfile and friends); its exit
 // status, with its output in output.
 int python(const std::string& script, std::string* output = nullptr);
-
-// Compressible words, and bytes that do not compress, reproducibly.
-std::string sampleText(std::size_t size, unsigned seed);
-std::string sampleNoise(std::size_t size, unsigned seed);
 
 // Every file under a host folder: relative path -> content ("/" suffix for folders).
 std::vector<std::pair<std::string, std::string>> treeOf(const std::string& hostFolder);

@@ -55,7 +55,7 @@ Piece wholeFile(const AddItem& item, std::size_t index, int level)
         std::string raw = readRange(fd.get(), 0, item.size);
         piece.rawSize = item.size;
         piece.crc = crc32Of(0, raw.data(), raw.size());
-        if (level > 0 && compressorFor(level).compress(raw, piece.data)) {
+        if (level > 0 && worthDeflating(raw) && compressorFor(level).compress(raw, piece.data)) {
             piece.method = method::Deflated;
         } else {
             piece.method = method::Stored;
@@ -74,6 +74,25 @@ Piece wholeFile(const AddItem& item, std::size_t index, int level)
     return piece;
 }
 
+// The level for a file split into chunks, chosen before its first chunk is
+// read: 0 (stored) when samples of the file show that it does not shrink.
+// A file that cannot be read keeps the level; its chunks report the error.
+int levelForChunks(const AddItem& item, int level)
+{
+    if (level == 0)
+        return 0;
+    try {
+        Fd fd = openForReading(item.hostPath);
+        return worthDeflating(item.size, [&fd](std::int64_t offset, std::int64_t size) {
+                   return readRange(fd.get(), offset, size);
+               })
+                   ? level
+                   : 0;
+    } catch (const IoError&) {
+        return level;
+    }
+}
+
 Piece chunkOf(const AddItem& item, std::size_t index, std::int64_t offset, int level)
 {
     Piece piece;
@@ -84,16 +103,10 @@ Piece chunkOf(const AddItem& item, std::size_t index, std::int64_t offset, int l
     try {
         Fd fd = openForReading(item.hostPath);
         std::int64_t size = std::min(AddPipeline::kChunkSize, item.size - offset);
-        std::int64_t dictionary = level > 0 ? std::min<std::int64_t>(offset, kDictionarySize) : 0;
-        std::string raw = readRange(fd.get(), offset - dictionary, size + dictionary);
-        std::string_view chunk = std::string_view(raw).substr(static_cast<std::size_t>(dictionary));
+        std::string raw = readRange(fd.get(), offset, size);
         piece.rawSize = size;
-        piece.crc = crc32Of(0, chunk.data(), chunk.size());
-        if (level > 0)
-            piece.data = deflateChunk(chunk, std::string_view(raw).substr(0, static_cast<std::size_t>(dictionary)),
-                                      piece.last, level);
-        else
-            piece.data.assign(chunk);
+        piece.crc = crc32Of(0, raw.data(), raw.size());
+        piece.data = level > 0 ? deflateChunk(compressorFor(level), raw, piece.last) : std::move(raw);
     } catch (const IoError& e) {
         piece.readError = e.systemCode();
     }
@@ -112,6 +125,9 @@ void AddPipeline::submitNext()
     const AddItem& item = items_[nextItem_];
     int level = level_;
     if (item.size > kWholeFileLimit) {
+        if (nextOffset_ == 0)
+            chunkLevel_ = levelForChunks(item, level_);
+        level = chunkLevel_;
         std::size_t index = nextItem_;
         std::int64_t offset = nextOffset_;
         std::int64_t size = std::min(kChunkSize, item.size - offset);

@@ -28,8 +28,9 @@ struct Piece {
 
 // Reads and compresses the items on the worker threads, a bounded window
 // ahead, and hands the pieces back in item order. Files up to a bounded size
-// are compressed whole with libdeflate (and encrypted there); larger ones are
-// split into chunks that continue one deflate stream.
+// are compressed whole (and encrypted there); larger ones are split into
+// chunks that continue one deflate stream. A file whose samples do not shrink
+// is stored.
 class AddPipeline {
 public:
     AddPipeline(const std::vector<AddItem>& items, int level, WorkerPool& pool);
@@ -60,6 +61,7 @@ private:
     std::int64_t windowBytes_ = 0;
     std::size_t nextItem_ = 0;
     std::int64_t nextOffset_ = 0; // within a large item being split
+    int chunkLevel_ = 0;          // the level of that item's chunks
 };
 
 } // namespace qvn::engines

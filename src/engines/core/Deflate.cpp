@@ -14,34 +14,17 @@ namespace {
 
 constexpr std::size_t kOutBufferSize = 256 * 1024;
 constexpr std::size_t kMaxStoredBlock = 0xFFFF;
+constexpr std::size_t kScanBufferSize = 64 * 1024;
 
-// libdeflate compresses better than zlib at the same level: its level 6
-// already beats zlib's 9 on text, at a fraction of the time. The levels above
-// cost far more time than they gain.
+// ZIP levels to libdeflate's, which compress better than zlib's at the same
+// level and faster. Above 7 each level costs far more time than it saves
+// (8: 1.6 times the time for 0.2 % in size; 10 to 12: 8 to 13 times for 2 %),
+// so 8 and 9, the level of every backup, stay at 7: a backup takes a fifth of
+// zip -9's time and comes out smaller.
 int libdeflateLevel(int level)
 {
-    static constexpr std::array<int, 10> kLevels{0, 1, 2, 3, 4, 5, 5, 6, 6, 6};
+    static constexpr std::array<int, 10> kLevels{0, 1, 2, 3, 4, 5, 6, 7, 7, 7};
     return kLevels[static_cast<std::size_t>(std::clamp(level, 1, 9))];
-}
-
-// zlib's levels above 6 take twice the time for well under 1 % in size.
-int zlibLevel(int level)
-{
-    return std::clamp(level, 1, 6);
-}
-
-// A quick trial on the start of a chunk: true when it will not compress, so
-// that the chunk is stored without trying the slow way.
-bool looksIncompressible(std::string_view chunk)
-{
-    constexpr std::size_t kSample = 64 * 1024;
-    std::string_view sample = chunk.substr(0, kSample);
-    uLongf size = compressBound(static_cast<uLong>(sample.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(sample.data()),
-                  static_cast<uLong>(sample.size()), 1) != Z_OK)
-        return false;
-    return size >= sample.size() - sample.size() / 64;
 }
 
 // Raw deflate stored blocks holding data; the last one ends the stream when
@@ -62,17 +45,67 @@ std::string storedBlocks(std::string_view data, bool last)
     return out;
 }
 
-struct Deflater {
+struct Inflater {
     z_stream s{};
-    explicit Deflater(int level)
+    Inflater()
     {
-        if (deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (inflateInit2(&s, -15) != Z_OK)
             throw std::bad_alloc();
     }
-    ~Deflater() { deflateEnd(&s); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
+    ~Inflater() { inflateEnd(&s); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
 };
+
+// Clears count bits of a deflate stream from a bit position on (bits fill
+// each byte from its lowest), all within one byte.
+void clearBitsFrom(std::string& stream, std::int64_t bit, std::int64_t count)
+{
+    char& byte = stream[static_cast<std::size_t>(bit / 8)];
+    const unsigned mask = ((1U << count) - 1) << (bit % 8);
+    byte = static_cast<char>(static_cast<unsigned char>(byte) & ~mask);
+}
+
+// Turns a complete raw deflate stream into one that goes on: the final bit of
+// its last block is cleared, and an empty stored block after it brings the
+// end to a byte boundary. zlib, stopping at every block boundary, tells where
+// the last block starts and where the stream ends. False when the stream is
+// not one of rawSize bytes.
+bool leaveStreamOpen(std::string& stream, std::size_t rawSize)
+{
+    Inflater inflater;
+    z_stream& s = inflater.s;
+    std::array<Bytef, kScanBufferSize> scratch{};
+    s.next_in = reinterpret_cast<Bytef*>(stream.data());
+    s.avail_in = static_cast<uInt>(stream.size());
+    std::int64_t lastBlock = 0; // bit position of the last block's header
+    for (;;) {
+        s.next_out = scratch.data();
+        s.avail_out = static_cast<uInt>(scratch.size());
+        int rc = inflate(&s, Z_BLOCK);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            return false;
+        const bool boundary = (s.data_type & 128) != 0;
+        const bool inLastBlock = (s.data_type & 64) != 0;
+        std::int64_t bit = static_cast<std::int64_t>(stream.size() - s.avail_in) * 8 - (s.data_type & 7);
+        if (boundary && inLastBlock) {
+            if (s.total_out != rawSize)
+                return false;
+            clearBitsFrom(stream, lastBlock, 1);
+            // The empty stored block: three zero bits, zeros to the byte
+            // boundary, then its lengths.
+            if (bit % 8 != 0)
+                clearBitsFrom(stream, bit, 8 - bit % 8);
+            stream.resize(static_cast<std::size_t>((bit + 3 + 7) / 8), '\0');
+            stream.append("\x00\x00\xFF\xFF", 4);
+            return true;
+        }
+        if (boundary)
+            lastBlock = bit;
+        else if (rc == Z_STREAM_END || (s.avail_in == 0 && s.avail_out != 0))
+            return false; // ended without a boundary stop, or cut short
+    }
+}
 
 } // namespace
 
@@ -108,24 +141,26 @@ bool BufferCompressor::compress(std::string_view in, std::string& out)
     return n != 0;
 }
 
-std::string deflateChunk(std::string_view chunk, std::string_view dictionary, bool last, int level)
+bool sampleShrinks(std::string_view sample)
 {
-    if (looksIncompressible(chunk))
-        return storedBlocks(chunk, last);
-    Deflater d(zlibLevel(level));
-    if (!dictionary.empty())
-        deflateSetDictionary(&d.s, reinterpret_cast<const Bytef*>(dictionary.data()),
-                             static_cast<uInt>(dictionary.size()));
-    std::string out(deflateBound(&d.s, static_cast<uLong>(chunk.size())) + 16, '\0');
-    d.s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
-    d.s.avail_in = static_cast<uInt>(chunk.size());
-    d.s.next_out = reinterpret_cast<Bytef*>(out.data());
-    d.s.avail_out = static_cast<uInt>(out.size());
-    deflate(&d.s, last ? Z_FINISH : Z_SYNC_FLUSH);
-    out.resize(d.s.total_out);
-    if (out.size() >= chunk.size() + 5 && !chunk.empty())
-        return storedBlocks(chunk, last);
-    return out;
+    thread_local BufferCompressor quickest(1);
+    std::string out;
+    return quickest.compress(sample, out) && out.size() < sample.size() - sample.size() / 64;
+}
+
+bool worthDeflating(std::string_view data)
+{
+    return worthDeflating(static_cast<std::int64_t>(data.size()), [data](std::int64_t offset, std::int64_t size) {
+        return data.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
+    });
+}
+
+std::string deflateChunk(BufferCompressor& compressor, std::string_view chunk, bool last)
+{
+    std::string out;
+    if (worthDeflating(chunk) && compressor.compress(chunk, out) && (last || leaveStreamOpen(out, chunk.size())))
+        return out;
+    return storedBlocks(chunk, last);
 }
 
 BufferDecompressor::BufferDecompressor() : decompressor_(libdeflate_alloc_decompressor())

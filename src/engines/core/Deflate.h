@@ -12,8 +12,8 @@
 struct libdeflate_compressor;
 struct libdeflate_decompressor;
 
-// Raw deflate (ZIP method 8): whole buffers through libdeflate, large files
-// as a chain of zlib-compressed chunks, and CRC-32.
+// Raw deflate (ZIP method 8): whole buffers and the chunks of large files
+// through libdeflate, streaming inflate through zlib, and CRC-32.
 namespace qvn::engines {
 
 std::uint32_t crc32Of(std::uint32_t crc, const void* data, std::size_t size);
@@ -27,21 +27,43 @@ public:
     BufferCompressor(const BufferCompressor&) = delete;
     BufferCompressor& operator=(const BufferCompressor&) = delete;
 
-    // The deflated data, or nullopt-like empty result when it would not be
-    // smaller than the input (the caller then stores it).
+    // The deflated data, a complete stream, in out; false when it would not
+    // be smaller than the input (the caller then stores it).
     bool compress(std::string_view in, std::string& out);
 
 private:
     libdeflate_compressor* compressor_;
 };
 
-// One chunk of a large file as raw deflate blocks that continue the stream of
-// the chunks before it: the last 32 KiB of the preceding data is the
-// dictionary; every chunk but the last ends byte-aligned, the last ends the
-// stream. A chunk that does not compress becomes stored blocks.
-std::string deflateChunk(std::string_view chunk, std::string_view dictionary, bool last, int level);
+// Whether a sample shrinks under the quickest deflate.
+bool sampleShrinks(std::string_view sample);
 
-inline constexpr std::size_t kDictionarySize = 32 * 1024;
+inline constexpr std::int64_t kSampleSize = 16 * 1024;
+inline constexpr std::int64_t kSampleCount = 4;
+
+// Whether data of a size is worth deflating, judged from samples spread over
+// it from its start to its end (read(offset, size) gives the bytes of one):
+// true as soon as one shrinks. Data that is not is stored without trying the
+// slow way; small data is always worth a try.
+template <typename Read>
+bool worthDeflating(std::int64_t size, Read&& read)
+{
+    if (size <= kSampleSize * kSampleCount)
+        return true;
+    for (std::int64_t i = 0; i < kSampleCount; ++i)
+        if (sampleShrinks(read((size - kSampleSize) * i / (kSampleCount - 1), kSampleSize)))
+            return true;
+    return false;
+}
+
+bool worthDeflating(std::string_view data);
+
+// One chunk of a large file as raw deflate blocks that continue the stream of
+// the chunks before it. Each chunk is compressed on its own (no history
+// crosses a chunk boundary); every chunk but the last ends byte-aligned and
+// leaves the stream open, the last ends it. A chunk that does not shrink
+// becomes stored blocks.
+std::string deflateChunk(BufferCompressor& compressor, std::string_view chunk, bool last);
 
 // Inflates a whole buffer whose inflated size is known; false when the data
 // is damaged or inflates to any other size.
