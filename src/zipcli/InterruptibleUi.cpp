@@ -1,16 +1,19 @@
 #include "zipcli/InterruptibleUi.h"
 
 #include <csignal>
+#include <signal.h>
 
 namespace qvn::zipcli {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t pendingInterrupt = 0;
+volatile std::sig_atomic_t seenInterrupt = 0;
 
 extern "C" void noteInterrupt(int)
 {
-    interrupted = 1;
+    pendingInterrupt = 1;
+    seenInterrupt = 1;
 }
 
 // The terminal's progress dialog, through which an interrupt reaches the run
@@ -46,15 +49,26 @@ InterruptibleUi::~InterruptibleUi()
 
 void InterruptibleUi::catchInterrupts()
 {
-    std::signal(SIGINT, noteInterrupt);
+    // Without SA_RESTART, so that a read waiting for an answer ends.
+    struct sigaction action {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    pendingInterrupt = 0;
+    seenInterrupt = 0;
+    ::sigaction(SIGINT, &action, nullptr);
     catching_ = true;
+}
+
+bool InterruptibleUi::interrupted() const
+{
+    return seenInterrupt != 0;
 }
 
 void InterruptibleUi::processMessages()
 {
     TerminalUi::processMessages();
-    if (interrupted != 0 && cancelRun_) {
-        interrupted = 0;
+    if (pendingInterrupt != 0 && cancelRun_) {
+        pendingInterrupt = 0;
         cancelRun_();
     }
 }

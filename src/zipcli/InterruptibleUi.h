@@ -6,7 +6,8 @@ namespace qvn::zipcli {
 
 // The terminal UI of qvnzip: an interrupt (Ctrl-C) during an archive run
 // presses the progress dialog's Cancel, so that the run stops at the engine's
-// next message and a cancelled add puts the archive back.
+// next message and a cancelled add puts the archive back. An interrupt also
+// ends a question waiting for its answer, which then takes its default.
 class InterruptibleUi : public ui::TerminalUi {
 public:
     using TerminalUi::TerminalUi;
@@ -14,6 +15,8 @@ public:
 
     // Installs the interrupt handler; until then Ctrl-C ends the process.
     void catchInterrupts();
+    // Whether Ctrl-C was pressed since catchInterrupts.
+    bool interrupted() const;
 
     void processMessages() override;
     std::unique_ptr<ui::ProgressDialog> createProgressDialog(ui::ProgressDialog::CancelListener onCancel) override;

@@ -1,39 +1,22 @@
 #include "zipcli/ZipCommands.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <ostream>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "zip/TZip.h"
+#include "zipcli/Listing.h"
 #include "zipcli/RateReport.h"
+#include "zipcli/SkipReasons.h"
 
 namespace qvn::zipcli {
 
 namespace {
 
-std::string methodName(std::uint16_t method)
-{
-    switch (method) {
-    case 0:
-        return "Stored";
-    case 8:
-        return "Deflate";
-    default:
-        return "m" + std::to_string(method);
-    }
-}
+constexpr const char* SkippedPrefix = "qvnzip: skipped ";
 
-std::string entryLine(const zip::TFileInfo& info)
-{
-    char line[96];
-    std::snprintf(line, sizeof line, "%10u %10u  %-7s %c  %08x  ", info.UncompressedSize, info.CompressedSize,
-                  methodName(info.CompressionMethod).c_str(), info.Encrypted ? '*' : '-', info.Crc32);
-    return line + info.FileName;
-}
-
-// list and extract read an archive; they do not create one.
+// list, extract and test read an archive; they do not create one.
 void requireArchive(const std::string& archive)
 {
     if (!platform::fileExists(archive))
@@ -41,62 +24,89 @@ void requireArchive(const std::string& archive)
                                   archive);
 }
 
-// How a run ended, from what the component kept of it.
-ExitStatus outcomeOf(const zip::TZip& zip)
+// The skip notices of a run that the options did not ask for.
+class Failures {
+public:
+    struct Entry {
+        std::string name;
+        std::string reason;
+    };
+
+    explicit Failures(zip::TZip& zip)
+    {
+        zip.OnZEDSkippedEvent = [this](zip::TZip&, const std::string& name, std::int32_t code,
+                                       std::int32_t systemCode) {
+            if (!skipWasChosen(code))
+                entries_.push_back({name, skipReason(code, systemCode)});
+        };
+    }
+
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    void write(std::ostream& out, const std::string& prefix) const
+    {
+        for (const Entry& entry : entries_)
+            out << prefix << entry.name << ": " << entry.reason << '\n';
+    }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+// How a run ended, from what the component and the failures kept of it.
+ExitStatus outcomeOf(const zip::TZip& zip, const Failures& failures)
 {
     if (zip.CancelRequested)
         return Cancelled;
-    return zip.SkippedCount > 0 ? FilesSkipped : AllProcessed;
+    return failures.entries().empty() ? AllProcessed : FilesSkipped;
 }
 
 } // namespace
 
-ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, std::ostream& out)
+ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, bool verbose, std::ostream& out)
 {
     requireArchive(archive);
     zip::TZip zip(ui);
     zip.OpenZipFile(archive);
-    std::uint64_t size = 0;
-    std::uint64_t compressed = 0;
-    out << "    Length Compressed  Method  Enc  CRC-32    Name\n";
-    for (const zip::TFileInfo& info : zip.FileInfos) {
-        out << entryLine(info) << '\n';
-        size += info.UncompressedSize;
-        compressed += info.CompressedSize;
-    }
-    out << zip.FileInfos.size() << " entries, " << size << " bytes (" << compressed << " compressed)\n";
+    writeListing(zip, verbose, out);
     return AllProcessed;
 }
 
-ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream* rateReport)
+ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& err, std::ostream* rateReport)
 {
     zip::TZip zip(ui);
     const RateReport rate(zip);
+    const Failures failures(zip);
     zip.OpenZipFile(request.archive);
     zip.SetPassword(request.password);
     zip.AddBaseDir = request.baseDir;
     zip.AddOptions = request.options;
+    zip.AddLevel = request.level;
     zip.FileSpecs = request.specs.empty() ? std::vector<std::string>{"*.*"} : request.specs;
     zip.Add();
+    failures.write(err, SkippedPrefix);
     if (rateReport != nullptr)
         *rateReport << rate.summary() << '\n';
     // A multi-disk archive is refused with a message.
     if (zip.EOCH.ThisDiskNumber > 0)
         return Failed;
-    return outcomeOf(zip);
+    return outcomeOf(zip, failures);
 }
 
-ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream* rateReport)
+ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& err,
+                        std::ostream* rateReport)
 {
     requireArchive(request.archive);
     zip::TZip zip(ui);
     const RateReport rate(zip);
+    const Failures failures(zip);
     zip.OpenZipFile(request.archive);
     zip.SetPassword(request.password);
     zip.ExtractBaseDir = request.destination;
     zip.ExtractOptions = request.options;
     zip.FileSpecs = request.members;
     zip.Extract();
+    failures.write(err, SkippedPrefix);
     if (rateReport != nullptr)
         *rateReport << rate.summary() << '\n';
     // A multi-disk archive and a missing destination are refused with a
@@ -104,7 +114,30 @@ ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::
     if (zip.EOCH.ThisDiskNumber > 0 ||
         (!request.destination.empty() && !platform::directoryExists(request.destination)))
         return Failed;
-    return outcomeOf(zip);
+    return outcomeOf(zip, failures);
+}
+
+ExitStatus testArchive(ui::UiServices& ui, const TestRequest& request, std::ostream& out)
+{
+    requireArchive(request.archive);
+    zip::TZip zip(ui);
+    const Failures failures(zip);
+    zip.OpenZipFile(request.archive);
+    zip.SetPassword(request.password);
+    zip.ExtractTestOnly = true;
+    zip.FileSpecs = request.members;
+    const std::int32_t passed = zip.Extract();
+    if (zip.EOCH.ThisDiskNumber > 0)
+        return Failed;
+    failures.write(out, "");
+    const ExitStatus status = outcomeOf(zip, failures);
+    if (status == Cancelled)
+        out << "Test cancelled after " << passed << " good entries.\n";
+    else if (status == FilesSkipped)
+        out << failures.entries().size() << " failed, " << passed << " good, in " << request.archive << ".\n";
+    else
+        out << "No errors in " << passed << " entries of " << request.archive << ".\n";
+    return status;
 }
 
 } // namespace qvn::zipcli

@@ -13,15 +13,17 @@ namespace qvn::zipcli {
 
 enum ExitStatus : int {
     AllProcessed = 0,
-    FilesSkipped = 1,
-    Failed = 2, // an error, its message on the error stream
+    FilesSkipped = 1, // some entries or files were not processed, beyond those the options left out
+    Failed = 2,       // an error, its message on the error stream
     Cancelled = 3,
+    Interrupted = 130, // Ctrl-C, as a shell reports a process ended by it
 };
 
 struct AddRequest {
     std::string archive;
     std::string baseDir;
     std::uint8_t options = 2;
+    std::int32_t level = 9;
     std::vector<std::string> specs; // empty: "*.*"
     std::string password;
 };
@@ -34,11 +36,22 @@ struct ExtractRequest {
     std::string password;
 };
 
-// One line per entry (sizes, method, encrypted flag, CRC, name) and a summary.
-ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, std::ostream& out);
-// Each run closes, when rateReport is given, with a line there: the files,
-// the bytes and the rate.
-ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream* rateReport);
-ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream* rateReport);
+struct TestRequest {
+    std::string archive;
+    std::vector<std::string> members; // empty: all
+    std::string password;
+};
+
+// The directory, as writeListing shows it.
+ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, bool verbose, std::ostream& out);
+// Each file or entry skipped for a reason the options did not choose is named
+// on err with the reason; each run closes, when rateReport is given, with a
+// line there: the files, the bytes and the rate.
+ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& err, std::ostream* rateReport);
+ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& err,
+                        std::ostream* rateReport);
+// Reads every chosen member through the extract engine and writes nothing:
+// one line per member that fails ("name: reason") and a closing line.
+ExitStatus testArchive(ui::UiServices& ui, const TestRequest& request, std::ostream& out);
 
 } // namespace qvn::zipcli

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
 #include "settings/Settings.h"
 #include "zipcli/InterruptibleUi.h"
+#include "zipcli/OptionFlags.h"
 #include "zipcli/PasswordSource.h"
 #include "zipcli/PathArgument.h"
 #include "zipcli/ZipCommands.h"
@@ -18,22 +20,19 @@ namespace {
 
 using namespace qvn::zipcli;
 
-constexpr std::uint8_t RecurseBit = 4;
-constexpr std::uint8_t FolderEntriesBit = 16;
-constexpr std::uint8_t OverwriteBits = 1 | 2 | 4 | 8;
+const char* const Examples = R"(Examples:
+  qvnzip add -r backup.zip Documents          Documents and everything below it
+  qvnzip add -u -r backup.zip Documents       again later: only new and changed files
+  qvnzip add --level 0 photos.zip '*.jpg'     stored as they are, no compression
+  qvnzip list -v backup.zip                   dates, attributes, encryption, comments
+  qvnzip test backup.zip                      every entry read and checked, nothing written
+  qvnzip extract backup.zip -d /srv/restore   the stored folders recreated there
+  qvnzip extract -j -n backup.zip '*.txt'     the text files, flat, existing files kept
+  PW=secret qvnzip add --password-env PW locked.zip report.pdf
 
-// ExtractOptions for an --overwrite choice: bits 0 to 3 replaced.
-std::uint8_t withOverwrite(std::uint8_t options, const std::string& choice)
-{
-    const std::uint8_t kept = options & static_cast<std::uint8_t>(~OverwriteBits);
-    if (choice == "ask")
-        return kept | 8;
-    if (choice == "older")
-        return kept | 1;
-    if (choice == "never")
-        return kept | 4;
-    return kept; // always
-}
+Exit status: 0 done; 1 some entries or files skipped, each named; 2 an error;
+3 cancelled; 130 interrupted by Ctrl-C (a cancelled add leaves the archive as
+it was).)";
 
 void addPasswordOptions(CLI::App* command, PasswordSource& password)
 {
@@ -41,6 +40,21 @@ void addPasswordOptions(CLI::App* command, PasswordSource& password)
         command->add_flag("--password-prompt", password.prompt, "ask for the password on the terminal");
     command->add_option("--password-env", password.environment, "take the password from this environment variable")
         ->excludes(prompt);
+}
+
+// Flags of which at most one may be given.
+void excludeEachOther(const std::vector<CLI::Option*>& options)
+{
+    for (CLI::Option* option : options)
+        for (CLI::Option* other : options)
+            if (option != other)
+                option->excludes(other);
+}
+
+// A folder argument as a path text; the working folder when none is given.
+std::string folderText(const std::string& argument)
+{
+    return argument.empty() ? qvn::platform::getCurrentDir() : pathTextOfArgument(argument);
 }
 
 // Specifications stay relative to the base folder; an absolute host path
@@ -53,53 +67,85 @@ std::vector<std::string> specTexts(const std::vector<std::string>& arguments)
     return texts;
 }
 
+// The status of a run that the user may have interrupted.
+int statusOf(ExitStatus status, const InterruptibleUi& ui)
+{
+    return status == Cancelled && ui.interrupted() ? Interrupted : status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App cli{"qvnzip: list, add to and extract ZIP archives through the qvnlink archive component.\n"
+    CLI::App cli{"qvnzip: list, test, add to and extract ZIP archives through the qvnlink archive component.\n"
                  "Paths are host paths or Windows path texts (C:\\data) of the drive map."};
+    cli.footer(Examples);
     cli.require_subcommand(1);
     std::optional<std::string> config;
     cli.add_option("--config", config, "settings file holding the drive map (default as qvnlink)");
 
     std::string archive;
+    bool verbose = false;
     CLI::App* list = cli.add_subcommand("list", "list the entries of an archive");
     list->add_option("ARCHIVE", archive)->required();
+    list->add_flag("-v,--verbose", verbose, "also dates, attributes, encryption and comments");
 
-    AddRequest add;
+    AddFlags addFlags;
     std::string base;
-    int addOptions = 2;
-    bool recurse = false;
-    bool folderEntries = false;
+    int level = 9;
     PasswordSource addPassword;
     std::vector<std::string> specs;
-    CLI::App* addCommand = cli.add_subcommand("add", "add files to an archive (created when missing)");
-    addCommand->add_option("ARCHIVE", archive)->required();
-    addCommand->add_option("--base", base, "folder the specifications are relative to");
-    addCommand->add_option("--options", addOptions, "AddOptions bits (default 2)")->check(CLI::Range(0, 255));
-    addCommand->add_flag("--recurse", recurse, "walk subfolders (bit 2)");
-    addCommand->add_flag("--dir-entries", folderEntries, "store entries for folders (bit 4)");
-    addPasswordOptions(addCommand, addPassword);
-    addCommand->add_option("SPEC", specs, "file names or wildcards (default *.*)");
+    CLI::App* add = cli.add_subcommand("add", "add files to an archive (created when missing)");
+    add->add_option("ARCHIVE", archive)->required();
+    add->add_option("--base", base, "folder the names are taken relative to (default: the working folder)");
+    CLI::Option* recurse = add->add_flag("-r,--recurse", addFlags.recurse, "walk the folders below too");
+    CLI::Option* update = add->add_flag("-u,--update", addFlags.update, "add new files; replace only older entries");
+    CLI::Option* freshen =
+        add->add_flag("-f,--freshen", addFlags.freshen, "replace only older entries; add no new files");
+    add->add_flag("-D,--no-dir-entries", addFlags.noDirEntries, "store no entries for folders");
+    add->add_flag("--hidden", addFlags.hidden, "add hidden files too (names starting with a dot)");
+    add->add_flag("-j,--junk-paths", addFlags.junkPaths, "store names without their folders")->excludes(recurse);
+    add->add_flag("-o,--latest-time", addFlags.latestTime, "give the archive the time of its newest entry");
+    add->add_option("--level", level, "compression: 0 stores, 1 fastest to 9 smallest (default 9)")
+        ->check(CLI::Range(0, 9));
+    add->add_option("--options", addFlags.options, "AddOptions bits, for experts (default 24)")
+        ->check(CLI::Range(0, 255));
+    excludeEachOther({update, freshen});
+    addPasswordOptions(add, addPassword);
+    add->add_option("SPEC", specs, "files, folders or wildcards (default *.*)");
 
-    ExtractRequest extract;
+    ExtractFlags extractFlags;
     std::string destination;
-    int extractOptions = 1;
-    std::optional<std::string> overwrite;
     PasswordSource extractPassword;
     std::vector<std::string> members;
-    CLI::App* extractCommand = cli.add_subcommand("extract", "extract files from an archive");
-    extractCommand->add_option("ARCHIVE", archive)->required();
-    extractCommand->add_option("--dest", destination, "destination folder (default: the archive's folder)");
-    extractCommand->add_option("--options", extractOptions, "ExtractOptions bits (default 1)")
+    CLI::App* extract = cli.add_subcommand("extract", "extract files from an archive");
+    extract->add_option("ARCHIVE", archive)->required();
+    extract->add_option("-d,--dest", destination, "destination folder (default: the working folder)");
+    excludeEachOther({
+        extract->add_flag("-o,--overwrite", extractFlags.overwrite, "overwrite existing files without asking"),
+        extract->add_flag("-n,--never-overwrite", extractFlags.never, "never overwrite existing files"),
+        extract->add_flag("-u,--update", extractFlags.update, "extract missing files; replace only older ones"),
+        extract->add_flag("-f,--freshen", extractFlags.freshen, "replace only older files; extract no new ones"),
+    });
+    extract->add_flag("-j,--junk-paths", extractFlags.junkPaths, "put every file in the destination itself");
+    extract->add_option("--options", extractFlags.options, "ExtractOptions bits, for experts (default 24)")
         ->check(CLI::Range(0, 255));
-    extractCommand->add_option("--overwrite", overwrite, "existing files: ask, always, older or never")
-        ->check(CLI::IsMember({"ask", "always", "older", "never"}));
-    addPasswordOptions(extractCommand, extractPassword);
-    extractCommand->add_option("MEMBER", members, "names or wildcards of the members (default all)");
+    addPasswordOptions(extract, extractPassword);
+    extract->add_option("MEMBER", members, "names or wildcards of the members (default all)");
 
-    CLI11_PARSE(cli, argc, argv);
+    PasswordSource testPassword;
+    CLI::App* test = cli.add_subcommand("test", "read and check every entry (CRC, sizes, password), write nothing");
+    test->add_option("ARCHIVE", archive)->required();
+    addPasswordOptions(test, testPassword);
+    test->add_option("MEMBER", members, "names or wildcards of the members (default all)");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Help is printed with status 0; a command line in error ends as
+        // every error does.
+        return cli.exit(error) == 0 ? AllProcessed : Failed;
+    }
 
     InterruptibleUi ui("qvnzip", std::cin, std::cout, std::cerr, qvn::ui::standardInputIsTerminal());
     std::ostream* rateReport = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr;
@@ -107,26 +153,22 @@ int main(int argc, char** argv)
         qvn::platform::setDriveMap(qvn::settings::Settings::load(qvn::settings::Settings::locate(config)).driveMap());
         const std::string archiveText = pathTextOfArgument(archive);
         if (list->parsed())
-            return listArchive(ui, archiveText, std::cout);
-        if (addCommand->parsed()) {
-            add.archive = archiveText;
-            add.baseDir = base.empty() ? std::string() : pathTextOfArgument(base);
-            add.options = static_cast<std::uint8_t>(addOptions | (recurse ? RecurseBit : 0) |
-                                                    (folderEntries ? FolderEntriesBit : 0));
-            add.specs = specTexts(specs);
-            add.password = readPassword(addPassword, std::cin, std::cerr);
+            return listArchive(ui, archiveText, verbose, std::cout);
+        if (add->parsed()) {
+            AddRequest request{archiveText, folderText(base), addOptionsOf(addFlags), level, specTexts(specs),
+                               readPassword(addPassword, std::cin, std::cerr)};
             ui.catchInterrupts();
-            return addFiles(ui, add, rateReport);
+            return statusOf(addFiles(ui, request, std::cerr, rateReport), ui);
         }
-        extract.archive = archiveText;
-        extract.destination = destination.empty() ? std::string() : pathTextOfArgument(destination);
-        extract.options = static_cast<std::uint8_t>(extractOptions);
-        if (overwrite)
-            extract.options = withOverwrite(extract.options, *overwrite);
-        extract.members = members;
-        extract.password = readPassword(extractPassword, std::cin, std::cerr);
+        if (extract->parsed()) {
+            ExtractRequest request{archiveText, folderText(destination), extractOptionsOf(extractFlags), members,
+                                   readPassword(extractPassword, std::cin, std::cerr)};
+            ui.catchInterrupts();
+            return statusOf(extractFiles(ui, request, std::cerr, rateReport), ui);
+        }
+        TestRequest request{archiveText, members, readPassword(testPassword, std::cin, std::cerr)};
         ui.catchInterrupts();
-        return extractFiles(ui, extract, rateReport);
+        return statusOf(testArchive(ui, request, std::cout), ui);
     } catch (const std::exception& error) {
         std::cerr << "qvnzip: " << error.what() << '\n';
         return Failed;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <utime.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,8 @@
 #include "platform/FileSystem.h"
 #include "support/TempDrive.h"
 
-// qvnzip end to end, and archives exchanged with Info-ZIP and 7-Zip.
+// qvnzip end to end: its flags, its test command, its exit statuses, and
+// archives exchanged with Info-ZIP and 7-Zip.
 namespace qvn::zipcli {
 namespace {
 
@@ -30,6 +32,11 @@ std::map<std::string, std::string> treeOf(const std::string& folder)
     return tree;
 }
 
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 class Qvnzip : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,10 +49,10 @@ protected:
 
     // Runs a shell command in the test's folder, with qvnzip on the path and
     // no settings file.
-    Outcome run(const std::string& command)
+    Outcome run(const std::string& command, const std::string& input = "/dev/null")
     {
         const std::string line = "cd '" + root + "' && PATH='" + platform::executableDirectory() +
-                                 "':$PATH QVNLINK_CONFIG=/nonexistent/qvnlink.ini " + command + " 2>&1 </dev/null";
+                                 "':$PATH QVNLINK_CONFIG=/nonexistent/qvnlink.ini " + command + " 2>&1 <" + input;
         Outcome outcome;
         FILE* pipe = ::popen(line.c_str(), "r");
         if (pipe == nullptr)
@@ -58,36 +65,202 @@ protected:
         return outcome;
     }
 
+    // "name method" for each entry, as Python's zipfile reads the archive.
+    std::string entries(const std::string& archive)
+    {
+        return run("/usr/bin/python3 -c \"import zipfile, sys\n"
+                   "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, i.compress_type)\" " +
+                   archive)
+            .output;
+    }
+
+    void setTime(const std::string& relative, std::time_t when)
+    {
+        struct utimbuf times {
+            when, when
+        };
+        ASSERT_EQ(::utime((root + "/" + relative).c_str(), &times), 0);
+    }
+
     TempDrive drive;
     std::string root = drive.root();
 };
 
-TEST_F(Qvnzip, RoundTripsATree)
+TEST_F(Qvnzip, RoundTripsATreeWithItsFolders)
 {
-    EXPECT_EQ(run("qvnzip add out.zip --base src --recurse").status, 0);
+    ASSERT_EQ(run("qvnzip add -r out.zip src").status, 0);
     const Outcome listing = run("qvnzip list out.zip");
     EXPECT_EQ(listing.status, 0);
-    EXPECT_NE(listing.output.find("sub\\deeper\\c.txt"), std::string::npos) << listing.output;
-    EXPECT_NE(listing.output.find("4 entries, 100015 bytes"), std::string::npos) << listing.output;
+    EXPECT_TRUE(contains(listing.output, "src\\sub\\deeper\\c.txt")) << listing.output;
+    EXPECT_TRUE(contains(listing.output, "7 entries, 100015 bytes")) << listing.output;
 
+    // Recreated where the command runs, folders and all.
     fs::create_directories(root + "/dest");
-    EXPECT_EQ(run("qvnzip extract out.zip --dest dest --options 17").status, 0);
-    EXPECT_EQ(treeOf(root + "/dest"), treeOf(root + "/src"));
+    EXPECT_EQ(run("sh -c 'cd dest && qvnzip extract ../out.zip'").status, 0);
+    EXPECT_EQ(treeOf(root + "/dest/src"), treeOf(root + "/src"));
+
+    // Relative to a base folder, without folder entries.
+    ASSERT_EQ(run("qvnzip add -r -D based.zip --base src").status, 0);
+    EXPECT_EQ(entries("based.zip"), "a.txt 0\nempty.txt 0\nsub/b.bin 8\nsub/deeper/c.txt 0\n");
+    EXPECT_EQ(run("qvnzip extract based.zip -d dest2").status, 2) << "no such folder";
+    fs::create_directories(root + "/dest2");
+    EXPECT_EQ(run("qvnzip extract based.zip -d dest2").status, 0);
+    EXPECT_EQ(treeOf(root + "/dest2"), treeOf(root + "/src"));
+}
+
+TEST_F(Qvnzip, AddFlagsInTheWordsOfZip)
+{
+    const struct {
+        const char* command;
+        const char* entries;
+    } cases[] = {
+        {"qvnzip add x.zip src/a.txt src/sub/b.bin", "src/a.txt 0\nsrc/sub/b.bin 8\n"},
+        {"qvnzip add -j x.zip src/a.txt src/sub/b.bin", "a.txt 0\nb.bin 8\n"},
+        {"qvnzip add --level 0 x.zip src/a.txt src/sub/b.bin", "src/a.txt 0\nsrc/sub/b.bin 0\n"},
+        {"qvnzip add --level 1 -r -D x.zip --base src sub", "sub/b.bin 8\nsub/deeper/c.txt 0\n"},
+        {"qvnzip add --hidden x.zip --base src", ".hidden 0\na.txt 0\nempty.txt 0\n"},
+    };
+    TempDrive::writeFile(root + "/src/.hidden", "h");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        fs::remove(root + "/x.zip");
+        EXPECT_EQ(run(c.command).status, 0);
+        EXPECT_EQ(entries("x.zip"), c.entries);
+    }
+    const Outcome refused = run("qvnzip add -r -j x.zip src");
+    EXPECT_EQ(refused.status, 2) << "names without folders cannot come from a walk";
+    EXPECT_TRUE(contains(refused.output, "excludes")) << refused.output;
+}
+
+TEST_F(Qvnzip, UpdateAndFreshenTakeOnlyNewerFiles)
+{
+    ASSERT_EQ(run("qvnzip add out.zip --base src a.txt empty.txt").status, 0);
+    setTime("src/empty.txt", 1000000000);
+    TempDrive::writeFile(root + "/src/a.txt", "alpha, newer\n");
+    setTime("src/a.txt", 2000000000);
+    TempDrive::writeFile(root + "/src/new.txt", "new");
+
+    // Freshen: the newer a.txt replaces its entry; new.txt is not added and
+    // the older empty.txt is kept: both by choice, so no failure.
+    EXPECT_EQ(run("qvnzip add -f out.zip --base src").status, 0);
+    EXPECT_EQ(entries("out.zip"), "empty.txt 0\na.txt 0\n");
+    EXPECT_EQ(run("qvnzip add -u out.zip --base src").status, 0);
+    EXPECT_EQ(entries("out.zip"), "empty.txt 0\na.txt 0\nnew.txt 0\n");
+    fs::create_directories(root + "/dest");
+    ASSERT_EQ(run("qvnzip extract out.zip -d dest a.txt").status, 0);
+    EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha, newer\n");
+}
+
+TEST_F(Qvnzip, ExistingFilesOnExtract)
+{
+    setTime("src/a.txt", 1500000000);
+    ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);
+    enum Disk { None, Older, Newer };
+    const struct {
+        const char* flags;
+        Disk disk;
+        const char* expected; // the file afterwards; "" = absent
+    } cases[] = {
+        {"", None, "alpha\n"},       {"", Older, "alpha\n"},      {"", Newer, "local"}, // asked: the defaults answer
+        {"-o", Newer, "alpha\n"},    {"-n", Older, "local"},      {"-n", None, "alpha\n"},
+        {"-u", Older, "alpha\n"},    {"-u", Newer, "local"},      {"-u", None, "alpha\n"},
+        {"-f", Older, "alpha\n"},    {"-f", Newer, "local"},      {"-f", None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " disk " + std::to_string(c.disk));
+        fs::remove_all(root + "/dest");
+        fs::create_directories(root + "/dest");
+        if (c.disk != None) {
+            TempDrive::writeFile(root + "/dest/a.txt", "local");
+            setTime("dest/a.txt", c.disk == Older ? 1000000000 : 2000000000);
+        }
+        // Files kept by the options are no failure.
+        EXPECT_EQ(run(std::string("qvnzip extract out.zip -d dest ") + c.flags).status, 0);
+        EXPECT_EQ(fs::exists(root + "/dest/a.txt") ? TempDrive::readFile(root + "/dest/a.txt") : "", c.expected);
+    }
+    EXPECT_EQ(run("qvnzip extract out.zip -d dest -o -n").status, 2) << "one choice at a time";
+}
+
+TEST_F(Qvnzip, ExtractFlatWithJunkPaths)
+{
+    ASSERT_EQ(run("qvnzip add -r out.zip --base src").status, 0);
+    fs::create_directories(root + "/dest");
+    EXPECT_EQ(run("qvnzip extract -j out.zip -d dest '*.txt'").status, 0);
+    EXPECT_EQ(treeOf(root + "/dest"),
+              (std::map<std::string, std::string>{{"a.txt", "alpha\n"}, {"empty.txt", ""}, {"c.txt", "gamma"}}));
+}
+
+TEST_F(Qvnzip, TestChecksEveryEntryAndWritesNothing)
+{
+    ASSERT_EQ(run("qvnzip add -r out.zip --base src").status, 0);
+    const auto before = treeOf(root);
+    Outcome good = run("qvnzip test out.zip");
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.output, "No errors in 4 entries of " + platform::pathTextOf(root + "/out.zip") + ".\n");
+
+    // One byte of b.bin's compressed data changed.
+    std::string archive = TempDrive::readFile(root + "/out.zip");
+    const std::size_t data = archive.find("sub/b.bin") + 9 + 9 + 10;
+    archive[data] = static_cast<char>(archive[data] ^ 0x5A);
+    TempDrive::writeFile(root + "/damaged.zip", archive);
+    const Outcome damaged = run("qvnzip test damaged.zip");
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_TRUE(contains(damaged.output, "sub/b.bin: damaged\n1 failed, 3 good")) << damaged.output;
+
+    ASSERT_EQ(run("PW=sekret qvnzip add locked.zip --base src --password-env PW a.txt").status, 0);
+    const Outcome locked = run("qvnzip test locked.zip");
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_TRUE(contains(locked.output, "a.txt: no password, or a wrong one")) << locked.output;
+    EXPECT_EQ(run("PW=wrong qvnzip test locked.zip --password-env PW").status, 1);
+    EXPECT_EQ(run("PW=sekret qvnzip test locked.zip --password-env PW").status, 0);
+
+    const Outcome missing = run("qvnzip test out.zip no-such-member");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(contains(missing.output, "no-such-member: nothing matched")) << missing.output;
+
+    fs::remove(root + "/damaged.zip");
+    fs::remove(root + "/locked.zip");
+    EXPECT_EQ(treeOf(root), before);
+}
+
+TEST_F(Qvnzip, VerboseListing)
+{
+    ASSERT_EQ(run("/usr/bin/python3 -c \"import zipfile\n"
+                  "with zipfile.ZipFile('c.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                  "    z.comment = b'the archive comment'\n"
+                  "    i = zipfile.ZipInfo('a.txt', (2021, 3, 4, 5, 6, 8))\n"
+                  "    i.create_system = 3\n"
+                  "    i.external_attr = 0o100640 << 16\n"
+                  "    i.comment = b'the entry comment'\n"
+                  "    z.writestr(i, 'alpha' * 100)\"")
+                  .status,
+              0);
+    const Outcome listing = run("qvnzip list -v c.zip");
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_TRUE(contains(listing.output, "2021-03-04 05:06  -rw-r-----  -          ")) << listing.output;
+    EXPECT_TRUE(contains(listing.output, "a.txt\n    comment: the entry comment\n")) << listing.output;
+    EXPECT_TRUE(contains(listing.output, "archive comment: the archive comment\n")) << listing.output;
+
+    ASSERT_EQ(run("PW=sekret qvnzip add locked.zip --base src --password-env PW a.txt").status, 0);
+    EXPECT_TRUE(contains(run("qvnzip list -v locked.zip").output, "ZipCrypto"));
 }
 
 TEST_F(Qvnzip, ArchivesExchangedWithOtherTools)
 {
-    ASSERT_EQ(run("qvnzip add ours.zip --base src --recurse --dir-entries").status, 0);
+    ASSERT_EQ(run("qvnzip add -r ours.zip --base src").status, 0);
     ASSERT_EQ(run("unzip -q ours.zip -d by-unzip && 7zz x -oby-7zip ours.zip").status, 0);
     EXPECT_EQ(treeOf(root + "/by-unzip"), treeOf(root + "/src"));
     EXPECT_EQ(treeOf(root + "/by-7zip"), treeOf(root + "/src"));
 
-    ASSERT_EQ(run("cd src && zip -q -r ../infozip.zip . && 7zz a -tzip ../sevenzip.zip . >/dev/null").status, 0);
-    for (const char* archive : {"infozip", "sevenzip"}) {
+    ASSERT_EQ(run("cd src && zip -q -r ../infozip.zip . && 7zz a -tzip ../sevenzip.zip . >/dev/null && "
+                  "bsdtar --format zip -cf ../bsdtar.zip *")
+                  .status,
+              0);
+    for (const char* archive : {"infozip", "sevenzip", "bsdtar"}) {
         SCOPED_TRACE(archive);
         const std::string dest = std::string("from-") + archive;
         fs::create_directories(root + "/" + dest);
-        EXPECT_EQ(run(std::string("qvnzip extract ") + archive + ".zip --dest " + dest + " --options 17").status, 0);
+        EXPECT_EQ(run(std::string("qvnzip extract ") + archive + ".zip -d " + dest).status, 0);
         EXPECT_EQ(treeOf(root + "/" + dest), treeOf(root + "/src"));
     }
 }
@@ -98,7 +271,9 @@ TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
     EXPECT_EQ(run("unzip -P sekret -t locked.zip").status, 0);
     fs::create_directories(root + "/dest");
     // Without a terminal the password question takes its default: skipped.
-    EXPECT_EQ(run("qvnzip extract locked.zip --dest dest").status, 1);
+    const Outcome skipped = run("qvnzip extract locked.zip --dest dest");
+    EXPECT_EQ(skipped.status, 1);
+    EXPECT_TRUE(contains(skipped.output, "qvnzip: skipped a.txt: no password, or a wrong one\n")) << skipped.output;
     EXPECT_FALSE(fs::exists(root + "/dest/a.txt"));
     EXPECT_EQ(run("PW=sekret qvnzip extract locked.zip --dest dest --password-env PW").status, 0);
     EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
@@ -107,40 +282,79 @@ TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
 
     fs::remove_all(root + "/dest");
     fs::create_directories(root + "/dest");
-    const std::string piped = "sh -c \"printf 'sekret\\n' | qvnzip extract locked.zip --dest dest --password-prompt\"";
-    EXPECT_EQ(run(piped).status, 0);
+    TempDrive::writeFile(root + "/answer", "sekret\n");
+    EXPECT_EQ(run("qvnzip extract locked.zip --dest dest --password-prompt", "answer").status, 0);
     EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
 }
 
-TEST_F(Qvnzip, ExitStatuses)
+TEST_F(Qvnzip, ExitStatusesAndHelp)
 {
     ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);
-    EXPECT_EQ(run("qvnzip add out.zip --base src no-such-file.txt").status, 1);
+    const Outcome unmatched = run("qvnzip add out.zip --base src no-such-file.txt");
+    EXPECT_EQ(unmatched.status, 1);
+    EXPECT_TRUE(contains(unmatched.output, "no-such-file.txt: nothing matched\n")) << unmatched.output;
     const Outcome missing = run("qvnzip extract out.zip --dest nowhere");
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.output.find("This folder does not exist."), std::string::npos) << missing.output;
+    EXPECT_TRUE(contains(missing.output, "This folder does not exist.")) << missing.output;
     EXPECT_EQ(run("qvnzip list no-such.zip").status, 2);
+    EXPECT_EQ(run("qvnzip test no-such.zip").status, 2);
     EXPECT_FALSE(fs::exists(root + "/no-such.zip"));
     TempDrive::writeFile(root + "/bad.zip", "not an archive");
     const Outcome bad = run("qvnzip list bad.zip");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.output.find("is not a valid Zip file."), std::string::npos) << bad.output;
+    EXPECT_TRUE(contains(bad.output, "is not a valid Zip file.")) << bad.output;
+    EXPECT_EQ(run("qvnzip add out.zip --level 10").status, 2);
+    EXPECT_EQ(run("qvnzip frobnicate").status, 2);
+
+    const Outcome help = run("qvnzip --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(contains(help.output, "Examples:\n  qvnzip add -r backup.zip Documents")) << help.output;
+    EXPECT_TRUE(contains(help.output, "130 interrupted by Ctrl-C")) << help.output;
 }
 
-TEST_F(Qvnzip, OverwriteChoices)
+// Ctrl-C on the terminal while a question waits for its answer: the question
+// ends, the run stops, and the status says how.
+TEST_F(Qvnzip, InterruptedOnATerminal)
 {
-    ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);
+    ASSERT_EQ(run("qvnzip add -r out.zip --base src").status, 0);
     fs::create_directories(root + "/dest");
     TempDrive::writeFile(root + "/dest/a.txt", "local");
-    EXPECT_EQ(run("qvnzip extract out.zip --dest dest --overwrite never").status, 1);
-    EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "local");
-    EXPECT_EQ(run("qvnzip extract out.zip --dest dest --overwrite older").status, 1);
-    EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "local");
-    // Asked, and without a terminal the default (No) keeps the file.
-    EXPECT_EQ(run("qvnzip extract out.zip --dest dest --overwrite ask").status, 1);
-    EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "local");
-    EXPECT_EQ(run("qvnzip extract out.zip --dest dest --overwrite always").status, 0);
-    EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
+    // The script presses Ctrl-C once qvnzip's main thread waits in read(2)
+    // for the answer, and prints how qvnzip ended.
+    TempDrive::writeFile(root + "/interrupt.py", R"(import os, pty, select, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp('qvnzip', ['qvnzip', 'extract', 'out.zip', '-d', 'dest'])
+deadline = time.monotonic() + 120
+def waiting_for_answer():
+    select.select([fd], [], [], 0.01)
+    try:
+        os.read(fd, 4096)
+        with open('/proc/%d/syscall' % pid) as f:
+            call = f.read().split()
+    except OSError:
+        return False
+    return call[0] == '0' and int(call[1], 16) == 0
+while not waiting_for_answer():
+    if time.monotonic() > deadline:
+        sys.exit('no question asked')
+os.write(fd, b'\x03')
+while True:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        break
+    if time.monotonic() > deadline:
+        sys.exit('still running')
+    select.select([fd], [], [], 0.1)
+    try:
+        os.read(fd, 4096)
+    except OSError:
+        pass
+print('status', os.waitstatus_to_exitcode(status))
+)");
+    const Outcome outcome = run("/usr/bin/python3 interrupt.py");
+    EXPECT_EQ(outcome.output, "status 130\n");
+    EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "local") << "the question took its default";
 }
 
 } // namespace
