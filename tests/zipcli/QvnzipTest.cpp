@@ -65,6 +65,14 @@ protected:
         return outcome;
     }
 
+    // Runs a command and checks its status and a part of its output.
+    void expectRun(const std::string& command, int status, const std::string& part)
+    {
+        const Outcome outcome = run(command);
+        EXPECT_EQ(outcome.status, status) << command;
+        EXPECT_TRUE(contains(outcome.output, part)) << command << ":\n" << outcome.output;
+    }
+
     // "name method" for each entry, as Python's zipfile reads the archive.
     std::string entries(const std::string& archive)
     {
@@ -89,10 +97,7 @@ protected:
 TEST_F(Qvnzip, RoundTripsATreeWithItsFolders)
 {
     ASSERT_EQ(run("qvnzip add -r out.zip src").status, 0);
-    const Outcome listing = run("qvnzip list out.zip");
-    EXPECT_EQ(listing.status, 0);
-    EXPECT_TRUE(contains(listing.output, "src\\sub\\deeper\\c.txt")) << listing.output;
-    EXPECT_TRUE(contains(listing.output, "7 entries, 100015 bytes")) << listing.output;
+    expectRun("qvnzip list out.zip", 0, "src\\sub\\deeper\\c.txt\n7 entries, 100015 bytes");
 
     // Recreated where the command runs, folders and all.
     fs::create_directories(root + "/dest");
@@ -127,9 +132,7 @@ TEST_F(Qvnzip, AddFlagsInTheWordsOfZip)
         EXPECT_EQ(run(c.command).status, 0);
         EXPECT_EQ(entries("x.zip"), c.entries);
     }
-    const Outcome refused = run("qvnzip add -r -j x.zip src");
-    EXPECT_EQ(refused.status, 2) << "names without folders cannot come from a walk";
-    EXPECT_TRUE(contains(refused.output, "excludes")) << refused.output;
+    expectRun("qvnzip add -r -j x.zip src", 2, "excludes");
 }
 
 TEST_F(Qvnzip, UpdateAndFreshenTakeOnlyNewerFiles)
@@ -203,20 +206,14 @@ TEST_F(Qvnzip, TestChecksEveryEntryAndWritesNothing)
     const std::size_t data = archive.find("sub/b.bin") + 9 + 9 + 10;
     archive[data] = static_cast<char>(archive[data] ^ 0x5A);
     TempDrive::writeFile(root + "/damaged.zip", archive);
-    const Outcome damaged = run("qvnzip test damaged.zip");
-    EXPECT_EQ(damaged.status, 1);
-    EXPECT_TRUE(contains(damaged.output, "sub/b.bin: damaged\n1 failed, 3 good")) << damaged.output;
+    expectRun("qvnzip test damaged.zip", 1, "sub/b.bin: damaged\n1 failed, 3 good");
 
     ASSERT_EQ(run("PW=sekret qvnzip add locked.zip --base src --password-env PW a.txt").status, 0);
-    const Outcome locked = run("qvnzip test locked.zip");
-    EXPECT_EQ(locked.status, 1);
-    EXPECT_TRUE(contains(locked.output, "a.txt: no password, or a wrong one")) << locked.output;
+    expectRun("qvnzip test locked.zip", 1, "a.txt: no password, or a wrong one");
     EXPECT_EQ(run("PW=wrong qvnzip test locked.zip --password-env PW").status, 1);
     EXPECT_EQ(run("PW=sekret qvnzip test locked.zip --password-env PW").status, 0);
 
-    const Outcome missing = run("qvnzip test out.zip no-such-member");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(contains(missing.output, "no-such-member: nothing matched")) << missing.output;
+    expectRun("qvnzip test out.zip no-such-member", 1, "no-such-member: nothing matched");
 
     fs::remove(root + "/damaged.zip");
     fs::remove(root + "/locked.zip");
@@ -226,7 +223,7 @@ TEST_F(Qvnzip, TestChecksEveryEntryAndWritesNothing)
 TEST_F(Qvnzip, VerboseListing)
 {
     ASSERT_EQ(run("/usr/bin/python3 -c \"import zipfile\n"
-                  "with zipfile.ZipFile('c.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                  "with zipfile.ZipFile('c.zip', 'w') as z:\n"
                   "    z.comment = b'the archive comment'\n"
                   "    i = zipfile.ZipInfo('a.txt', (2021, 3, 4, 5, 6, 8))\n"
                   "    i.create_system = 3\n"
@@ -235,14 +232,12 @@ TEST_F(Qvnzip, VerboseListing)
                   "    z.writestr(i, 'alpha' * 100)\"")
                   .status,
               0);
-    const Outcome listing = run("qvnzip list -v c.zip");
-    EXPECT_EQ(listing.status, 0);
-    EXPECT_TRUE(contains(listing.output, "2021-03-04 05:06  -rw-r-----  -          ")) << listing.output;
-    EXPECT_TRUE(contains(listing.output, "a.txt\n    comment: the entry comment\n")) << listing.output;
-    EXPECT_TRUE(contains(listing.output, "archive comment: the archive comment\n")) << listing.output;
-
+    expectRun("qvnzip list -v c.zip", 0,
+              "       500        500    0%  Stored   2021-03-04 05:06  -rw-r-----  -          2878cc2c  a.txt\n"
+              "    comment: the entry comment\n"
+              "1 entries, 500 bytes (500 compressed, 0% saved)\narchive comment: the archive comment\n");
     ASSERT_EQ(run("PW=sekret qvnzip add locked.zip --base src --password-env PW a.txt").status, 0);
-    EXPECT_TRUE(contains(run("qvnzip list -v locked.zip").output, "ZipCrypto"));
+    expectRun("qvnzip list -v locked.zip", 0, "ZipCrypto");
 }
 
 TEST_F(Qvnzip, ArchivesExchangedWithOtherTools)
@@ -271,9 +266,7 @@ TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
     EXPECT_EQ(run("unzip -P sekret -t locked.zip").status, 0);
     fs::create_directories(root + "/dest");
     // Without a terminal the password question takes its default: skipped.
-    const Outcome skipped = run("qvnzip extract locked.zip --dest dest");
-    EXPECT_EQ(skipped.status, 1);
-    EXPECT_TRUE(contains(skipped.output, "qvnzip: skipped a.txt: no password, or a wrong one\n")) << skipped.output;
+    expectRun("qvnzip extract locked.zip --dest dest", 1, "qvnzip: skipped a.txt: no password, or a wrong one\n");
     EXPECT_FALSE(fs::exists(root + "/dest/a.txt"));
     EXPECT_EQ(run("PW=sekret qvnzip extract locked.zip --dest dest --password-env PW").status, 0);
     EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
@@ -290,26 +283,18 @@ TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
 TEST_F(Qvnzip, ExitStatusesAndHelp)
 {
     ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);
-    const Outcome unmatched = run("qvnzip add out.zip --base src no-such-file.txt");
-    EXPECT_EQ(unmatched.status, 1);
-    EXPECT_TRUE(contains(unmatched.output, "no-such-file.txt: nothing matched\n")) << unmatched.output;
-    const Outcome missing = run("qvnzip extract out.zip --dest nowhere");
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(contains(missing.output, "This folder does not exist.")) << missing.output;
+    expectRun("qvnzip add out.zip --base src no-such-file.txt", 1, "no-such-file.txt: nothing matched\n");
+    expectRun("qvnzip extract out.zip --dest nowhere", 2, "This folder does not exist.");
     EXPECT_EQ(run("qvnzip list no-such.zip").status, 2);
     EXPECT_EQ(run("qvnzip test no-such.zip").status, 2);
     EXPECT_FALSE(fs::exists(root + "/no-such.zip"));
     TempDrive::writeFile(root + "/bad.zip", "not an archive");
-    const Outcome bad = run("qvnzip list bad.zip");
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_TRUE(contains(bad.output, "is not a valid Zip file.")) << bad.output;
+    expectRun("qvnzip list bad.zip", 2, "is not a valid Zip file.");
     EXPECT_EQ(run("qvnzip add out.zip --level 10").status, 2);
     EXPECT_EQ(run("qvnzip frobnicate").status, 2);
 
-    const Outcome help = run("qvnzip --help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(contains(help.output, "Examples:\n  qvnzip add -r backup.zip Documents")) << help.output;
-    EXPECT_TRUE(contains(help.output, "130 interrupted by Ctrl-C")) << help.output;
+    expectRun("qvnzip --help", 0, "Examples:\n  qvnzip add -r backup.zip Documents");
+    expectRun("qvnzip --help", 0, "130 interrupted by Ctrl-C");
 }
 
 // Ctrl-C on the terminal while a question waits for its answer: the question
