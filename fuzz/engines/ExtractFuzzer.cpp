@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as an archive for the extract engine,
-// into a throw-away destination, with a callback that enters a password,
-// takes damaged files and overwrites, so that every path gets exercised.
+// extracted into a throw-away destination and then tested, with a callback
+// that enters a password, takes damaged files and overwrites, so that every
+// path gets exercised.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.extractDir = dest.c_str();
     p.passwordTries = 3;
     p.check = QVN_ENGINE_BLOCK_CHECK;
+    if (UnzDllExec(&p) < 0)
+        __builtin_trap();
+    p.testOnly = -1; // the same archive tested, which writes nothing
     if (UnzDllExec(&p) < 0)
         __builtin_trap();
 
