@@ -18,9 +18,10 @@ constexpr std::size_t kScanBufferSize = 64 * 1024;
 
 // ZIP levels to libdeflate's, which compress better than zlib's at the same
 // level and faster. Above 7 each level costs far more time than it saves
-// (8: 1.6 times the time for 0.2 % in size; 10 to 12: 8 to 13 times for 2 %),
-// so 8 and 9, the level of every backup, stay at 7: a backup takes a fifth of
-// zip -9's time and comes out smaller.
+// (8: 1.6 times the time for 0.2 % in size; 10 to 12: 8 to 13 times the time
+// for under 2 %), so 8 and 9, the level of every backup, stay at 7: a backup
+// on two cores then takes about a fifth of zip -9's time and still comes out
+// a little smaller.
 int libdeflateLevel(int level)
 {
     static constexpr std::array<int, 10> kLevels{0, 1, 2, 3, 4, 5, 6, 7, 7, 7};
