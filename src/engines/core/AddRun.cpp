@@ -42,9 +42,24 @@ OldArchive openOldArchive(const AddOptions& options)
     if (::fstat(old.fd.get(), &old.st) != 0)
         throw IoError("cannot open the archive", errno);
     old.exists = true;
-    if (options.grow && old.st.st_size > 0)
+    if (options.grow && old.st.st_size > 0) {
         old.directory = readZipDirectory(old.fd.get(), old.st.st_size);
+        // Entries the end record does not count would be lost in the copy.
+        if (old.directory.disagreement)
+            throw FormatError("cannot add to this archive: " + *old.directory.disagreement +
+                              "; it is left as it is");
+        for (const EntryInfo& e : old.directory.entries)
+            entryDataOffset(old.fd.get(), e, old.directory.directoryOffset);
+        refuseOverlaps(old.fd.get(), old.directory);
+    }
     return old;
+}
+
+std::string_view withoutClosingSlash(std::string_view name)
+{
+    if (name.ends_with('/'))
+        name.remove_suffix(1);
+    return name;
 }
 
 bool isNewer(const AddItem& item, const EntryInfo& entry)
@@ -57,15 +72,15 @@ bool isNewer(const AddItem& item, const EntryInfo& entry)
 // What happens to a gathered item given the old entry of the same name.
 enum class Choice { Add, Replace, Skip, SkipSilently };
 
-Choice choose(const AddItem& item, const EntryInfo* old, const AddOptions& options, int& code)
+Choice choose(const AddItem& item, const EntryInfo* old, const AddOptions& options, Notice& notice)
 {
     if (item.directory)
         return old || options.freshen ? Choice::SkipSilently : Choice::Add;
     if (!old) {
-        code = QVN_SKIP_NOT_PRESENT;
+        notice = {item.name, QVN_SKIP_NOT_PRESENT, 0};
         return options.freshen ? Choice::Skip : Choice::Add;
     }
-    code = QVN_SKIP_KEPT;
+    notice = {item.name, QVN_SKIP_KEPT, QVN_KEPT_UP_TO_DATE};
     if ((options.update || options.freshen) && !isNewer(item, *old))
         return Choice::Skip;
     return Choice::Replace;
@@ -93,16 +108,18 @@ public:
                                         old.exists ? old.st.st_ino : 0);
         std::vector<bool> replaced(old.directory.entries.size(), false);
         select(gathered, old.directory, replaced);
-
-        reporter_.batch(static_cast<std::int32_t>(items_.size()), static_cast<std::int32_t>(totalBytes_));
-        for (const auto& n : notices_)
-            reporter_.skipped(n.name, n.code, n.systemCode);
         if (items_.empty()) {
+            reportBatch();
             reporter_.endBatch();
             return 0;
         }
+        const std::size_t kept = options_.grow ? static_cast<std::size_t>(std::count(replaced.begin(), replaced.end(), false)) : 0;
+        if (kept + items_.size() > kMaxEntries)
+            throw FormatError("an archive holds at most 65535 entries, and this add would give it " +
+                              std::to_string(kept + items_.size()));
 
-        ArchiveWriter writer(options_.hostArchive, options_.hostTempDir);
+        ArchiveWriter writer(options_.hostArchive);
+        reportBatch();
         copyOld(old, replaced, writer);
         std::int32_t added = writeNew(writer);
         if (added > 0) {
@@ -120,27 +137,32 @@ public:
     }
 
 private:
+    void reportBatch()
+    {
+        reporter_.batch(static_cast<std::int32_t>(items_.size()), static_cast<std::int32_t>(totalBytes_));
+        for (const auto& n : notices_)
+            reporter_.skipped(n.name, n.code, n.detail);
+    }
+
     void select(Gathered& gathered, const ZipDirectory& old, std::vector<bool>& replaced)
     {
-        std::map<std::string, std::size_t> byName;
-        for (std::size_t i = 0; i < old.entries.size(); ++i) {
-            std::string name = old.entries[i].name;
-            if (name.ends_with('/'))
-                name.pop_back();
-            byName.emplace(foldedName(name), i);
-        }
+        // An item replaces the entry of exactly its name; a folder's name is
+        // compared without its closing "/".
+        std::map<std::string, std::size_t, std::less<>> byName;
+        for (std::size_t i = 0; i < old.entries.size(); ++i)
+            byName.emplace(withoutClosingSlash(old.entries[i].name), i);
         notices_ = std::move(gathered.notices);
         for (auto& item : gathered.items) {
-            auto found = byName.find(foldedName(item.name));
+            auto found = byName.find(withoutClosingSlash(item.name));
             const EntryInfo* entry = found == byName.end() ? nullptr : &old.entries[found->second];
-            int code = 0;
-            Choice choice = choose(item, entry, options_, code);
+            Notice notice;
+            Choice choice = choose(item, entry, options_, notice);
             if (choice == Choice::Skip)
-                notices_.push_back({item.name, code, 0});
+                notices_.push_back(notice);
             if (choice == Choice::Skip || choice == Choice::SkipSilently)
                 continue;
             if (totalBytes_ + item.size > kMaxSize) {
-                notices_.push_back({item.name, QVN_SKIP_UNSUPPORTED, 0});
+                notices_.push_back({item.name, QVN_SKIP_UNSUPPORTED, QVN_UNSUPPORTED_SIZE});
                 continue;
             }
             if (choice == Choice::Replace)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,20 +9,32 @@
 
 namespace qvn::engines {
 
-// The directory of an existing archive. Entry offsets are positions in the
-// file: data ahead of the archive (a self-extractor stub, say) is allowed and
-// accounted for.
+// The directory of an existing archive, read by the rules the archive
+// component reads it with. Entry offsets are positions in the file: data
+// ahead of the archive (a self-extractor stub, say) is allowed and accounted
+// for.
 struct ZipDirectory {
     std::vector<EntryInfo> entries;
     std::string comment;
     std::int64_t prefixSize = 0;      // bytes ahead of the first entry
     std::int64_t directoryOffset = 0; // where the central directory starts
+    // Why the end record does not describe the central directory it leads
+    // to (its count, size or offset); such an archive is read as the
+    // component reads it, but never added to.
+    std::optional<std::string> disagreement;
 };
 
 // Reads the end record and central directory of an archive of fileSize
-// bytes. Raises FormatError for anything that does not hold together, for
-// split and ZIP64 archives, and for archives beyond 2 GiB - 1.
+// bytes. Raises FormatError for a file that is no archive, for split and
+// ZIP64 archives, for archives beyond 2 GiB - 1 and for a central directory
+// that cannot be walked.
 ZipDirectory readZipDirectory(int fd, std::int64_t fileSize);
+
+// Raises FormatError when entries share bytes of the file: a local header
+// inside another entry's data, or two entries on one header (the way
+// overlapping "zip bombs" multiply their data). Entries without a readable
+// local header are left to fail on their own.
+void refuseOverlaps(int fd, const ZipDirectory& directory);
 
 // Where an entry's data starts, from its local header; FormatError when the
 // header is not there or the data would run past the limit.

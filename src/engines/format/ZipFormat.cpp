@@ -1,0 +1,196 @@
+#include "engines/format/ZipFormat.h"
+
+namespace qvn::zipformat {
+
+std::uint16_t get16(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+std::uint32_t get32(std::string_view bytes, std::size_t at)
+{
+    return get16(bytes, at) | (static_cast<std::uint32_t>(get16(bytes, at + 2)) << 16);
+}
+
+void put16(std::string& out, std::uint32_t value)
+{
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void put32(std::string& out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+bool hasSignature(std::string_view bytes, std::size_t at, std::uint32_t signature)
+{
+    return at + 4 <= bytes.size() && get32(bytes, at) == signature;
+}
+
+EndRecord decodeEndRecord(std::string_view bytes)
+{
+    EndRecord r;
+    r.signature = get32(bytes, 0);
+    r.thisDisk = get16(bytes, 4);
+    r.centralDirDisk = get16(bytes, 6);
+    r.entriesOnDisk = get16(bytes, 8);
+    r.totalEntries = get16(bytes, 10);
+    r.centralDirSize = get32(bytes, 12);
+    r.centralDirOffset = get32(bytes, 16);
+    r.commentLength = get16(bytes, 20);
+    return r;
+}
+
+std::string encodeEndRecord(const EndRecord& r)
+{
+    std::string out;
+    out.reserve(EndRecordSize);
+    put32(out, r.signature);
+    put16(out, r.thisDisk);
+    put16(out, r.centralDirDisk);
+    put16(out, r.entriesOnDisk);
+    put16(out, r.totalEntries);
+    put32(out, r.centralDirSize);
+    put32(out, r.centralDirOffset);
+    put16(out, r.commentLength);
+    return out;
+}
+
+CentralHeader decodeCentralHeader(std::string_view bytes)
+{
+    CentralHeader h;
+    h.signature = get32(bytes, 0);
+    h.versionMadeBy = get16(bytes, 4);
+    h.versionNeeded = get16(bytes, 6);
+    h.flags = get16(bytes, 8);
+    h.method = get16(bytes, 10);
+    h.modTime = get16(bytes, 12);
+    h.modDate = get16(bytes, 14);
+    h.crc = get32(bytes, 16);
+    h.compressedSize = get32(bytes, 20);
+    h.size = get32(bytes, 24);
+    h.nameLength = get16(bytes, 28);
+    h.extraLength = get16(bytes, 30);
+    h.commentLength = get16(bytes, 32);
+    h.diskNumberStart = get16(bytes, 34);
+    h.internalAttributes = get16(bytes, 36);
+    h.externalAttributes = get32(bytes, 38);
+    h.localHeaderOffset = get32(bytes, 42);
+    return h;
+}
+
+std::string encodeCentralHeader(const CentralHeader& h)
+{
+    std::string out;
+    out.reserve(CentralHeaderSize);
+    put32(out, h.signature);
+    put16(out, h.versionMadeBy);
+    put16(out, h.versionNeeded);
+    put16(out, h.flags);
+    put16(out, h.method);
+    put16(out, h.modTime);
+    put16(out, h.modDate);
+    put32(out, h.crc);
+    put32(out, h.compressedSize);
+    put32(out, h.size);
+    put16(out, h.nameLength);
+    put16(out, h.extraLength);
+    put16(out, h.commentLength);
+    put16(out, h.diskNumberStart);
+    put16(out, h.internalAttributes);
+    put32(out, h.externalAttributes);
+    put32(out, h.localHeaderOffset);
+    return out;
+}
+
+LocalHeader decodeLocalHeader(std::string_view bytes)
+{
+    LocalHeader h;
+    h.signature = get32(bytes, 0);
+    h.versionNeeded = get16(bytes, 4);
+    h.flags = get16(bytes, 6);
+    h.method = get16(bytes, 8);
+    h.modTime = get16(bytes, 10);
+    h.modDate = get16(bytes, 12);
+    h.crc = get32(bytes, 14);
+    h.compressedSize = get32(bytes, 18);
+    h.size = get32(bytes, 22);
+    h.nameLength = get16(bytes, 26);
+    h.extraLength = get16(bytes, 28);
+    return h;
+}
+
+std::string encodeLocalHeader(const LocalHeader& h)
+{
+    std::string out;
+    out.reserve(LocalHeaderSize);
+    put32(out, h.signature);
+    put16(out, h.versionNeeded);
+    put16(out, h.flags);
+    put16(out, h.method);
+    put16(out, h.modTime);
+    put16(out, h.modDate);
+    put32(out, h.crc);
+    put32(out, h.compressedSize);
+    put32(out, h.size);
+    put16(out, h.nameLength);
+    put16(out, h.extraLength);
+    return out;
+}
+
+std::optional<std::size_t> findEndRecord(std::string_view tail)
+{
+    if (tail.size() < EndRecordSize)
+        return std::nullopt;
+    const std::size_t first = tail.size() > EndRecordWindow ? tail.size() - EndRecordWindow : 0;
+    for (std::size_t at = tail.size() - EndRecordSize + 1; at-- > first;)
+        if (hasSignature(tail, at, EndRecordSignature))
+            return at;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> centralDirectoryStart(std::int64_t endRecordPosition, const EndRecord& record)
+{
+    const std::int64_t start = endRecordPosition - static_cast<std::int64_t>(record.centralDirSize);
+    if (start < 0)
+        return std::nullopt;
+    return start;
+}
+
+EntryRead readCentralEntry(RecordSource& source, CentralEntry& entry)
+{
+    std::string fixed(CentralHeaderSize, '\0');
+    if (source.read(fixed.data(), fixed.size()) != fixed.size())
+        return EntryRead::HeaderCutShort;
+    if (!hasSignature(fixed, 0, CentralHeaderSignature))
+        return EntryRead::Damaged;
+    entry.header = decodeCentralHeader(fixed);
+    for (auto [text, length] : {std::pair{&entry.name, entry.header.nameLength},
+                                std::pair{&entry.extra, entry.header.extraLength},
+                                std::pair{&entry.comment, entry.header.commentLength}}) {
+        text->assign(length, '\0');
+        if (source.read(text->data(), length) != length)
+            return EntryRead::Damaged;
+    }
+    return EntryRead::Done;
+}
+
+std::optional<std::string_view> findExtraField(std::string_view extra, std::uint16_t id)
+{
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const std::uint16_t blockId = get16(extra, at);
+        const std::size_t size = get16(extra, at + 2);
+        if (at + 4 + size > extra.size())
+            break;
+        if (blockId == id)
+            return extra.substr(at + 4, size);
+        at += 4 + size;
+    }
+    return std::nullopt;
+}
+
+} // namespace qvn::zipformat
