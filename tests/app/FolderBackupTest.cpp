@@ -165,6 +165,16 @@ TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
         << failed.memo[0];
 }
 
+TEST_F(FolderBackup, AFolderOfMoreThan65535FilesIsLoggedWithTheReason)
+{
+    test::TempDrive::writeManyFiles(d + "/Many", 70000);
+    Panel panel({{"D:\\Many"}});
+    EXPECT_FALSE(Button3Click(ui, panel));
+    EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Many -- an archive holds at most 65535 entries, and this "
+                                                   "add would give it 70000"});
+    EXPECT_FALSE(fs::exists(d + "/zZipBackup/Many.zip"));
+}
+
 TEST_F(FolderBackup, SecondRunAddsIntoTheFirstArchive)
 {
     Panel panel({{"D:\\Projects"}});

@@ -26,6 +26,9 @@ public:
     // Helpers for fixtures: write a file (creating its folders), read one.
     static void writeFile(const std::string& hostPath, const std::string& content);
     static std::string readFile(const std::string& hostPath);
+    // A folder of `count` one-byte files ("00000.txt", ...), for the limits
+    // of an archive's entry count.
+    static void writeManyFiles(const std::string& hostFolder, int count);
 
 private:
     std::string root_;

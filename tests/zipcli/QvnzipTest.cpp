@@ -167,6 +167,25 @@ TEST_F(Qvnzip, AFailedRunExitsWithTwoAndItsReason)
     EXPECT_EQ(treeOf(root + "/dest"), (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
 }
 
+// More files than an archive holds: a first backup gave a 22-byte empty
+// archive and status 0; into an existing archive nothing was added, status
+// 1 and nothing said.
+TEST_F(Qvnzip, AFolderOfMoreThan65535FilesFailsVisibly)
+{
+    TempDrive::writeManyFiles(root + "/many", 70000);
+    const Outcome first = run("qvnzip add first.zip --base many");
+    EXPECT_EQ(first.status, 2);
+    EXPECT_NE(first.output.find("at most 65535 entries"), std::string::npos) << first.output;
+    EXPECT_FALSE(fs::exists(root + "/first.zip"));
+
+    ASSERT_EQ(run("qvnzip add into.zip --base src a.txt").status, 0);
+    const std::string before = TempDrive::readFile(root + "/into.zip");
+    const Outcome into = run("qvnzip add into.zip --base many");
+    EXPECT_EQ(into.status, 2);
+    EXPECT_NE(into.output.find("at most 65535 entries"), std::string::npos) << into.output;
+    EXPECT_TRUE(TempDrive::readFile(root + "/into.zip") == before);
+}
+
 TEST_F(Qvnzip, OverwriteChoices)
 {
     ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);
