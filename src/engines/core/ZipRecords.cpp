@@ -19,6 +19,22 @@ std::uint16_t length16(std::size_t size)
     return static_cast<std::uint16_t>(size);
 }
 
+zipformat::EntryFields fieldsOf(const EntryInfo& entry, std::string_view extra)
+{
+    zipformat::EntryFields f;
+    f.versionNeeded = entry.versionNeeded;
+    f.flags = entry.flags;
+    f.method = entry.method;
+    f.modTime = static_cast<std::uint16_t>(entry.dosTime & 0xFFFF);
+    f.modDate = static_cast<std::uint16_t>(entry.dosTime >> 16);
+    f.crc = entry.crc;
+    f.compressedSize = entry.compressedSize;
+    f.size = entry.size;
+    f.nameLength = length16(entry.name.size());
+    f.extraLength = length16(extra.size());
+    return f;
+}
+
 } // namespace
 
 bool EntryInfo::isDirectory() const
@@ -97,35 +113,18 @@ std::optional<std::time_t> findExtendedTimestamp(std::string_view extra)
 
 std::string encodeLocalHeader(const EntryInfo& entry, std::string_view extra)
 {
-    const bool descriptor = (entry.flags & flag::Descriptor) != 0;
     zipformat::LocalHeader h;
-    h.versionNeeded = entry.versionNeeded;
-    h.flags = entry.flags;
-    h.method = entry.method;
-    h.modTime = static_cast<std::uint16_t>(entry.dosTime & 0xFFFF);
-    h.modDate = static_cast<std::uint16_t>(entry.dosTime >> 16);
-    h.crc = descriptor ? 0 : entry.crc;
-    h.compressedSize = descriptor ? 0 : entry.compressedSize;
-    h.size = descriptor ? 0 : entry.size;
-    h.nameLength = length16(entry.name.size());
-    h.extraLength = length16(extra.size());
+    static_cast<zipformat::EntryFields&>(h) = fieldsOf(entry, extra);
+    if (entry.flags & flag::Descriptor)
+        h.crc = h.compressedSize = h.size = 0; // they follow the data
     return zipformat::encodeLocalHeader(h) + entry.name + std::string(extra);
 }
 
 std::string encodeCentralHeader(const EntryInfo& entry)
 {
     zipformat::CentralHeader h;
+    static_cast<zipformat::EntryFields&>(h) = fieldsOf(entry, entry.extra);
     h.versionMadeBy = entry.versionMadeBy;
-    h.versionNeeded = entry.versionNeeded;
-    h.flags = entry.flags;
-    h.method = entry.method;
-    h.modTime = static_cast<std::uint16_t>(entry.dosTime & 0xFFFF);
-    h.modDate = static_cast<std::uint16_t>(entry.dosTime >> 16);
-    h.crc = entry.crc;
-    h.compressedSize = entry.compressedSize;
-    h.size = entry.size;
-    h.nameLength = length16(entry.name.size());
-    h.extraLength = length16(entry.extra.size());
     h.commentLength = length16(entry.comment.size());
     h.internalAttributes = entry.internalAttributes;
     h.externalAttributes = entry.externalAttributes;

@@ -59,21 +59,46 @@ std::string encodeEndRecord(const EndRecord& r)
     return out;
 }
 
+namespace {
+
+EntryFields decodeEntryFields(std::string_view bytes, std::size_t at)
+{
+    EntryFields f;
+    f.versionNeeded = get16(bytes, at);
+    f.flags = get16(bytes, at + 2);
+    f.method = get16(bytes, at + 4);
+    f.modTime = get16(bytes, at + 6);
+    f.modDate = get16(bytes, at + 8);
+    f.crc = get32(bytes, at + 10);
+    f.compressedSize = get32(bytes, at + 14);
+    f.size = get32(bytes, at + 18);
+    f.nameLength = get16(bytes, at + 22);
+    f.extraLength = get16(bytes, at + 24);
+    return f;
+}
+
+void encodeEntryFields(std::string& out, const EntryFields& f)
+{
+    put16(out, f.versionNeeded);
+    put16(out, f.flags);
+    put16(out, f.method);
+    put16(out, f.modTime);
+    put16(out, f.modDate);
+    put32(out, f.crc);
+    put32(out, f.compressedSize);
+    put32(out, f.size);
+    put16(out, f.nameLength);
+    put16(out, f.extraLength);
+}
+
+} // namespace
+
 CentralHeader decodeCentralHeader(std::string_view bytes)
 {
     CentralHeader h;
+    static_cast<EntryFields&>(h) = decodeEntryFields(bytes, 6);
     h.signature = get32(bytes, 0);
     h.versionMadeBy = get16(bytes, 4);
-    h.versionNeeded = get16(bytes, 6);
-    h.flags = get16(bytes, 8);
-    h.method = get16(bytes, 10);
-    h.modTime = get16(bytes, 12);
-    h.modDate = get16(bytes, 14);
-    h.crc = get32(bytes, 16);
-    h.compressedSize = get32(bytes, 20);
-    h.size = get32(bytes, 24);
-    h.nameLength = get16(bytes, 28);
-    h.extraLength = get16(bytes, 30);
     h.commentLength = get16(bytes, 32);
     h.diskNumberStart = get16(bytes, 34);
     h.internalAttributes = get16(bytes, 36);
@@ -88,16 +113,7 @@ std::string encodeCentralHeader(const CentralHeader& h)
     out.reserve(CentralHeaderSize);
     put32(out, h.signature);
     put16(out, h.versionMadeBy);
-    put16(out, h.versionNeeded);
-    put16(out, h.flags);
-    put16(out, h.method);
-    put16(out, h.modTime);
-    put16(out, h.modDate);
-    put32(out, h.crc);
-    put32(out, h.compressedSize);
-    put32(out, h.size);
-    put16(out, h.nameLength);
-    put16(out, h.extraLength);
+    encodeEntryFields(out, h);
     put16(out, h.commentLength);
     put16(out, h.diskNumberStart);
     put16(out, h.internalAttributes);
@@ -109,17 +125,8 @@ std::string encodeCentralHeader(const CentralHeader& h)
 LocalHeader decodeLocalHeader(std::string_view bytes)
 {
     LocalHeader h;
+    static_cast<EntryFields&>(h) = decodeEntryFields(bytes, 4);
     h.signature = get32(bytes, 0);
-    h.versionNeeded = get16(bytes, 4);
-    h.flags = get16(bytes, 6);
-    h.method = get16(bytes, 8);
-    h.modTime = get16(bytes, 10);
-    h.modDate = get16(bytes, 12);
-    h.crc = get32(bytes, 14);
-    h.compressedSize = get32(bytes, 18);
-    h.size = get32(bytes, 22);
-    h.nameLength = get16(bytes, 26);
-    h.extraLength = get16(bytes, 28);
     return h;
 }
 
@@ -128,16 +135,7 @@ std::string encodeLocalHeader(const LocalHeader& h)
     std::string out;
     out.reserve(LocalHeaderSize);
     put32(out, h.signature);
-    put16(out, h.versionNeeded);
-    put16(out, h.flags);
-    put16(out, h.method);
-    put16(out, h.modTime);
-    put16(out, h.modDate);
-    put32(out, h.crc);
-    put32(out, h.compressedSize);
-    put32(out, h.size);
-    put16(out, h.nameLength);
-    put16(out, h.extraLength);
+    encodeEntryFields(out, h);
     return out;
 }
 

@@ -46,11 +46,9 @@ struct EndRecord {
     std::uint16_t commentLength = 0;
 };
 
-// A central file header: 46 bytes, then the name, the extra field and the
-// comment.
-struct CentralHeader {
-    std::uint32_t signature = CentralHeaderSignature;
-    std::uint16_t versionMadeBy = 0;
+// The fields that the central and the local header of an entry share, in
+// the same order in both.
+struct EntryFields {
     std::uint16_t versionNeeded = 0;
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
@@ -61,6 +59,13 @@ struct CentralHeader {
     std::uint32_t size = 0;
     std::uint16_t nameLength = 0;
     std::uint16_t extraLength = 0;
+};
+
+// A central file header: 46 bytes, then the name, the extra field and the
+// comment.
+struct CentralHeader : EntryFields {
+    std::uint32_t signature = CentralHeaderSignature;
+    std::uint16_t versionMadeBy = 0;
     std::uint16_t commentLength = 0;
     std::uint16_t diskNumberStart = 0;
     std::uint16_t internalAttributes = 0;
@@ -69,18 +74,8 @@ struct CentralHeader {
 };
 
 // A local file header: 30 bytes, then the name and the extra field.
-struct LocalHeader {
+struct LocalHeader : EntryFields {
     std::uint32_t signature = LocalHeaderSignature;
-    std::uint16_t versionNeeded = 0;
-    std::uint16_t flags = 0;
-    std::uint16_t method = 0;
-    std::uint16_t modTime = 0;
-    std::uint16_t modDate = 0;
-    std::uint32_t crc = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t size = 0;
-    std::uint16_t nameLength = 0;
-    std::uint16_t extraLength = 0;
 };
 
 // Decoding takes the record's fixed bytes at the start of `bytes` (which must
