@@ -170,6 +170,31 @@ TEST_F(FakeEngine, ARunFailureIsRaisedWithItsReason)
     EXPECT_THROW(zip.Extract(), ZipException);
 }
 
+// A restore that is refused deletes nothing: the archive stays as the engine
+// left it, the old one under its second name, which the error gives.
+TEST_F(FakeEngine, ARefusedRestoreKeepsBothArchives)
+{
+    engines.runZip = [this](TZipExecParams& params) {
+        replaceArchive(c + "/a.zip", "new archive");
+        fs::permissions(c + "/a.zip", fs::perms::owner_write, fs::perm_options::remove); // read-only: kept
+        ui.pressCancel();
+        EXPECT_EQ(tell(params.caller, 1), -1);
+        return 1;
+    };
+    std::string kept;
+    try {
+        zip.Add();
+        ADD_FAILURE() << "the refused restore was not reported";
+    } catch (const platform::FileError& error) {
+        const std::string message = error.what();
+        const auto quote = message.find("\"C:\\zzz");
+        ASSERT_NE(quote, std::string::npos) << message;
+        kept = c + "/" + message.substr(quote + 4, message.find('"', quote + 1) - quote - 4);
+    }
+    EXPECT_EQ(TempDrive::readFile(c + "/a.zip"), "new archive");
+    EXPECT_TRUE(TempDrive::readFile(kept) == original.bytes()) << kept;
+}
+
 TEST_F(FakeEngine, LibraryThatDoesNotLoad)
 {
     engines.loads = false;
