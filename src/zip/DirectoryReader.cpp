@@ -16,13 +16,15 @@ namespace {
 constexpr std::int32_t RecordSize = static_cast<std::int32_t>(TEOCHInfo::RecordSize);
 constexpr std::int32_t MaxEndRecordWindow = static_cast<std::int32_t>(zipformat::EndRecordWindow);
 
-// The open archive file as the record reader's source of bytes.
-class FileSource final : public zipformat::RecordSource {
+// The open archive file as the record reader's source of bytes, from where
+// it stands on.
+class FileSource final : public zipformat::BlockSource {
 public:
     explicit FileSource(platform::File& file) : file_(file) {}
-    std::size_t read(char* buffer, std::size_t size) override { return file_.read(buffer, size); }
 
 private:
+    std::size_t readBlock(char* buffer, std::size_t size) override { return file_.read(buffer, size); }
+
     platform::File& file_;
 };
 
@@ -84,10 +86,10 @@ bool ReadCentralDirectory(TZip& zip, platform::File& file)
         return false;
     file.seek(start);
 
+    std::optional<FileSource> source(std::in_place, file);
     for (std::uint32_t read = 0; read < eoch.TotalEntries;) {
-        FileSource source(file);
         zipformat::CentralEntry entry;
-        const zipformat::EntryRead outcome = zipformat::readCentralEntry(source, entry);
+        const zipformat::EntryRead outcome = zipformat::readCentralEntry(*source, entry);
         if (outcome == zipformat::EntryRead::HeaderCutShort && eoch.ThisDiskNumber != 0) {
             // On a multi-disk archive the directory goes on at the start of
             // the next disk.
@@ -98,6 +100,7 @@ bool ReadCentralDirectory(TZip& zip, platform::File& file)
             if (!RequestSpanDisk(zip.Ui(), zip.ZipFileName, checkedAdd(disk, 1)))
                 return false;
             file = openArchiveForReading(zip.ZipFileName);
+            source.emplace(file);
             continue;
         }
         if (outcome != zipformat::EntryRead::Done)

@@ -50,8 +50,10 @@ TEST_F(HostileArchives, OverlappingEntriesAreRefused)
         const std::string before = read(zip_);
         ScriptedCallback add;
         EXPECT_EQ(addAll(add), 0);
-        EXPECT_EQ(add.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
+        ASSERT_EQ(add.codes().back(), QVN_MSG_RUN_FAILED);
+        EXPECT_NE(add.messages.back().text.find("overlap"), std::string::npos) << add.messages.back().text;
         EXPECT_TRUE(read(zip_) == before);
+        EXPECT_EQ(folderNames("C:\\zip"), Lines{"a.zip"});
     }
 }
 

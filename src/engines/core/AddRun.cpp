@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <numeric>
 #include <sys/stat.h>
 
 #include "AddPipeline.h"
@@ -48,9 +49,6 @@ OldArchive openOldArchive(const AddOptions& options)
         if (old.directory.disagreement)
             throw FormatError("cannot add to this archive: " + *old.directory.disagreement +
                               "; it is left as it is");
-        for (const EntryInfo& e : old.directory.entries)
-            entryDataOffset(old.fd.get(), e, old.directory.directoryOffset);
-        refuseOverlaps(old.fd.get(), old.directory);
     }
     return old;
 }
@@ -173,25 +171,79 @@ private:
         }
     }
 
+    // The old entries that stay, copied as they are: each runs up to the
+    // next entry or the central directory, and entries that stay side by
+    // side are copied in one piece. They keep their place in the directory.
+    // Each one's local header is checked as its bytes pass: it must be where
+    // the directory says, its data ending before the next entry begins (no
+    // overlap), or the archive is not added to.
     void copyOld(const OldArchive& old, const std::vector<bool>& replaced, ArchiveWriter& writer)
     {
-        const auto& entries = old.directory.entries;
         if (!options_.grow)
             return;
+        const auto& entries = old.directory.entries;
+        const int fd = old.fd.get();
         // A large old archive takes a while to copy: the window stays live.
         auto tick = [this] { reporter_.tick(); };
-        writer.copyRaw(old.fd.get(), 0, old.directory.prefixSize, tick);
-        // An entry's bytes run up to the next entry or the central directory.
-        std::vector<std::int64_t> starts;
-        for (const auto& e : entries)
-            starts.push_back(e.offset);
-        starts.push_back(old.directory.directoryOffset);
-        std::sort(starts.begin(), starts.end());
+        writer.copyRaw(fd, 0, old.directory.prefixSize, tick);
+        std::vector<std::size_t> order(entries.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(),
+                  [&entries](std::size_t a, std::size_t b) { return entries[a].offset < entries[b].offset; });
+        // Where the k-th entry in file order has to end.
+        auto limit = [&](std::size_t k) {
+            return k + 1 < order.size() ? entries[order[k + 1]].offset : old.directory.directoryOffset;
+        };
+        std::vector<std::int64_t> newOffset(entries.size());
+        for (std::size_t first = 0; first < order.size();) {
+            if (replaced[order[first]]) {
+                ++first;
+                continue;
+            }
+            std::size_t end = first;
+            while (end < order.size() && !replaced[order[end]])
+                ++end;
+            std::size_t unchecked = first;
+            auto check = [&](std::int64_t at, std::string_view piece) {
+                for (; unchecked < end && entries[order[unchecked]].offset < at + static_cast<std::int64_t>(piece.size());
+                     ++unchecked) {
+                    const EntryInfo& e = entries[order[unchecked]];
+                    const auto inPiece = static_cast<std::size_t>(e.offset - at);
+                    checkKept(fd, e, piece.substr(inPiece), limit(unchecked));
+                }
+            };
+            const std::int64_t from = entries[order[first]].offset;
+            const std::int64_t shift = writer.position() - from;
+            writer.copyRaw(fd, from, limit(end - 1) - from, tick, check);
+            for (; unchecked < end; ++unchecked) // entries that had no bytes to pass
+                checkKept(fd, entries[order[unchecked]], {}, limit(unchecked));
+            for (std::size_t k = first; k < end; ++k)
+                newOffset[order[k]] = entries[order[k]].offset + shift;
+            first = end;
+        }
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (replaced[i])
                 continue;
-            auto next = std::upper_bound(starts.begin(), starts.end(), entries[i].offset);
-            writer.keepEntry(entries[i], old.fd.get(), *next - entries[i].offset, tick);
+            EntryInfo kept = entries[i];
+            kept.offset = newOffset[i];
+            writer.keepEntry(std::move(kept));
+        }
+    }
+
+    // An old entry that stays, from the bytes of the archive at its offset
+    // (its local header there, unless they end first).
+    static void checkKept(int fd, const EntryInfo& entry, std::string_view bytes, std::int64_t limit)
+    {
+        try {
+            if (bytes.size() >= zipformat::LocalHeaderSize)
+                entryDataOffset(entry, bytes.substr(0, zipformat::LocalHeaderSize), limit);
+            else
+                entryDataOffset(fd, entry, limit);
+        } catch (const FormatError& e) {
+            throw FormatError(std::string("cannot add to this archive: its entries are not where its directory "
+                                          "says, or overlap (") +
+                                  e.what() + "); it is left as it is",
+                              0, entry.name);
         }
     }
 

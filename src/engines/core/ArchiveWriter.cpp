@@ -67,13 +67,16 @@ void ArchiveWriter::patch(std::int64_t offset, std::string_view data)
         pwriteAll(temp_->fd(), data.data(), data.size(), offset);
 }
 
-void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size, const std::function<void()>& tick)
+void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size, const std::function<void()>& tick,
+                            const Inspect& inspect)
 {
     std::string buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, kCopyBuffer)), '\0');
     while (size > 0) {
         std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(size, kCopyBuffer));
         if (preadFull(fd, buffer.data(), n, offset) != n)
             throw FormatError("the archive is truncated");
+        if (inspect)
+            inspect(offset, std::string_view(buffer.data(), n));
         write(std::string_view(buffer.data(), n));
         offset += static_cast<std::int64_t>(n);
         size -= static_cast<std::int64_t>(n);
@@ -81,11 +84,8 @@ void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size, cons
     }
 }
 
-void ArchiveWriter::keepEntry(EntryInfo entry, int fd, std::int64_t spanSize, const std::function<void()>& tick)
+void ArchiveWriter::keepEntry(EntryInfo entry)
 {
-    std::int64_t from = entry.offset;
-    entry.offset = position_;
-    copyRaw(fd, from, spanSize, tick);
     entries_.push_back(std::move(entry));
 }
 

@@ -26,11 +26,14 @@ public:
     std::int64_t position() const { return position_; }
     const std::vector<EntryInfo>& entries() const { return entries_; }
 
-    // Raw bytes of the old archive (data ahead of the entries); tick is
-    // called after every MiB.
-    void copyRaw(int fd, std::int64_t offset, std::int64_t size, const std::function<void()>& tick);
-    // An old entry, local header and data copied as they are.
-    void keepEntry(EntryInfo entry, int fd, std::int64_t spanSize, const std::function<void()>& tick);
+    // Raw bytes of the old archive (data ahead of the entries, old entries
+    // with their local headers); tick is called after every MiB, inspect
+    // (when set) with each piece and its offset before it is written.
+    using Inspect = std::function<void(std::int64_t offset, std::string_view piece)>;
+    void copyRaw(int fd, std::int64_t offset, std::int64_t size, const std::function<void()>& tick,
+                 const Inspect& inspect = {});
+    // An old entry copied with copyRaw, its offset already the new one.
+    void keepEntry(EntryInfo entry);
 
     // A new entry: its local header now, its data appended, its sizes and
     // CRC filled in by finishEntry (in the header, or in a descriptor when

@@ -90,7 +90,7 @@ public:
         if (!archive.valid() || ::fstat(archive.get(), &st) != 0)
             throw IoError("cannot open the archive", errno, options_.hostArchive);
         directory_ = readZipDirectory(archive.get(), st.st_size);
-        refuseOverlaps(archive.get(), directory_);
+        refuseOverlaps(directory_, entryDataOffsets(archive.get(), directory_));
         Destination destination(options_.hostDestination);
         source_ = {archive.get(), directory_.directoryOffset, options_.verifyCrc};
         destination_ = &destination;

@@ -10,7 +10,6 @@ namespace qvn::engines {
 namespace {
 
 constexpr std::uint16_t kMaxDiskNumber = 1000;
-constexpr std::size_t kSourceBuffer = 64 << 10;
 
 std::string readAt(int fd, std::int64_t offset, std::size_t size)
 {
@@ -21,42 +20,20 @@ std::string readAt(int fd, std::int64_t offset, std::size_t size)
 }
 
 // The file from a position on, read ahead in blocks.
-class FdSource final : public zipformat::RecordSource {
+class FdSource final : public zipformat::BlockSource {
 public:
     FdSource(int fd, std::int64_t position) : fd_(fd), position_(position) {}
 
-    std::size_t read(char* buffer, std::size_t size) override
-    {
-        std::size_t done = 0;
-        while (done < size) {
-            if (at_ == buffer_.size() && !refill())
-                break;
-            const std::size_t n = std::min(size - done, buffer_.size() - at_);
-            std::copy_n(buffer_.data() + at_, n, buffer + done);
-            at_ += n;
-            done += n;
-        }
-        consumed_ += static_cast<std::int64_t>(done);
-        return done;
-    }
-
-    std::int64_t consumed() const { return consumed_; }
-
 private:
-    bool refill()
+    std::size_t readBlock(char* buffer, std::size_t size) override
     {
-        buffer_.resize(kSourceBuffer);
-        buffer_.resize(preadFull(fd_, buffer_.data(), buffer_.size(), position_));
-        position_ += static_cast<std::int64_t>(buffer_.size());
-        at_ = 0;
-        return !buffer_.empty();
+        const std::size_t n = preadFull(fd_, buffer, size, position_);
+        position_ += static_cast<std::int64_t>(n);
+        return n;
     }
 
     int fd_;
     std::int64_t position_;
-    std::string buffer_;
-    std::size_t at_ = 0;
-    std::int64_t consumed_ = 0;
 };
 
 // The end record's position, nearest the end of the file.
@@ -138,7 +115,21 @@ ZipDirectory readZipDirectory(int fd, std::int64_t fileSize)
     return dir;
 }
 
-void refuseOverlaps(int fd, const ZipDirectory& directory)
+std::vector<std::optional<std::int64_t>> entryDataOffsets(int fd, const ZipDirectory& directory)
+{
+    std::vector<std::optional<std::int64_t>> offsets;
+    offsets.reserve(directory.entries.size());
+    for (const EntryInfo& e : directory.entries) {
+        try {
+            offsets.emplace_back(entryDataOffset(fd, e, directory.directoryOffset));
+        } catch (const FormatError&) {
+            offsets.emplace_back();
+        }
+    }
+    return offsets;
+}
+
+void refuseOverlaps(const ZipDirectory& directory, const std::vector<std::optional<std::int64_t>>& dataOffsets)
 {
     struct Span {
         std::int64_t start;
@@ -146,13 +137,9 @@ void refuseOverlaps(int fd, const ZipDirectory& directory)
     };
     std::vector<Span> spans;
     spans.reserve(directory.entries.size());
-    for (const EntryInfo& e : directory.entries) {
-        try {
-            spans.push_back({e.offset, entryDataOffset(fd, e, directory.directoryOffset) + e.compressedSize});
-        } catch (const Error&) {
-            // Reported with the entry when it is extracted.
-        }
-    }
+    for (std::size_t i = 0; i < directory.entries.size(); ++i)
+        if (dataOffsets[i])
+            spans.push_back({directory.entries[i].offset, *dataOffsets[i] + directory.entries[i].compressedSize});
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
     for (std::size_t i = 1; i < spans.size(); ++i)
         if (spans[i].start == spans[i - 1].start || spans[i].start < spans[i - 1].dataEnd)
@@ -163,14 +150,18 @@ std::int64_t entryDataOffset(int fd, const EntryInfo& entry, std::int64_t limit)
 {
     if (entry.offset < 0 || entry.offset + static_cast<std::int64_t>(zipformat::LocalHeaderSize) > limit)
         throw FormatError("the entry lies outside the archive", 0, entry.name);
-    const std::string fixed = readAt(fd, entry.offset, zipformat::LocalHeaderSize);
-    if (!zipformat::hasSignature(fixed, 0, zipformat::LocalHeaderSignature))
+    return entryDataOffset(entry, readAt(fd, entry.offset, zipformat::LocalHeaderSize), limit);
+}
+
+std::int64_t entryDataOffset(const EntryInfo& entry, std::string_view localHeader, std::int64_t limit)
+{
+    if (!zipformat::hasSignature(localHeader, 0, zipformat::LocalHeaderSignature))
         throw FormatError("the local header is missing", 0, entry.name);
-    const zipformat::LocalHeader local = zipformat::decodeLocalHeader(fixed);
+    const zipformat::LocalHeader local = zipformat::decodeLocalHeader(localHeader);
     const std::int64_t data = entry.offset + static_cast<std::int64_t>(zipformat::LocalHeaderSize) +
                               local.nameLength + local.extraLength;
     if (data + static_cast<std::int64_t>(entry.compressedSize) > limit)
-        throw FormatError("the entry's data runs past the end of the archive", 0, entry.name);
+        throw FormatError("the entry's data runs past the end of its place in the archive", 0, entry.name);
     return data;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZipRecords.h"
@@ -30,14 +31,21 @@ struct ZipDirectory {
 // that cannot be walked.
 ZipDirectory readZipDirectory(int fd, std::int64_t fileSize);
 
+// Where each entry's data starts, from its local header: nullopt for an
+// entry whose local header is not where the directory says, or whose data
+// would run into the central directory.
+std::vector<std::optional<std::int64_t>> entryDataOffsets(int fd, const ZipDirectory& directory);
+
 // Raises FormatError when entries share bytes of the file: a local header
 // inside another entry's data, or two entries on one header (the way
-// overlapping "zip bombs" multiply their data). Entries without a readable
-// local header are left to fail on their own.
-void refuseOverlaps(int fd, const ZipDirectory& directory);
+// overlapping "zip bombs" multiply their data). Entries without a data
+// offset are left to fail on their own.
+void refuseOverlaps(const ZipDirectory& directory, const std::vector<std::optional<std::int64_t>>& dataOffsets);
 
-// Where an entry's data starts, from its local header; FormatError when the
-// header is not there or the data would run past the limit.
+// Where an entry's data starts, from its local header (read from the file,
+// or given: its 30 fixed bytes); FormatError when the header is not there or
+// the data would run past the limit.
 std::int64_t entryDataOffset(int fd, const EntryInfo& entry, std::int64_t limit);
+std::int64_t entryDataOffset(const EntryInfo& entry, std::string_view localHeader, std::int64_t limit);
 
 } // namespace qvn::engines

@@ -1,5 +1,7 @@
 #include "engines/format/ZipFormat.h"
 
+#include <algorithm>
+
 namespace qvn::zipformat {
 
 std::uint16_t get16(std::string_view bytes, std::size_t at)
@@ -156,6 +158,27 @@ std::optional<std::int64_t> centralDirectoryStart(std::int64_t endRecordPosition
     if (start < 0)
         return std::nullopt;
     return start;
+}
+
+std::size_t BlockSource::read(char* buffer, std::size_t size)
+{
+    constexpr std::size_t BlockSize = 64 << 10;
+    std::size_t done = 0;
+    while (done < size) {
+        if (at_ == block_.size()) {
+            block_.resize(BlockSize);
+            block_.resize(readBlock(block_.data(), block_.size()));
+            at_ = 0;
+            if (block_.empty())
+                break;
+        }
+        const std::size_t n = std::min(size - done, block_.size() - at_);
+        std::copy_n(block_.data() + at_, n, buffer + done);
+        at_ += n;
+        done += n;
+    }
+    consumed_ += static_cast<std::int64_t>(done);
+    return done;
 }
 
 EntryRead readCentralEntry(RecordSource& source, CentralEntry& entry)

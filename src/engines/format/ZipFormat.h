@@ -108,6 +108,25 @@ protected:
     ~RecordSource() = default;
 };
 
+// A record source that reads its file ahead in blocks, so that a directory
+// of thousands of entries costs a few reads, not thousands.
+class BlockSource : public RecordSource {
+public:
+    std::size_t read(char* buffer, std::size_t size) override;
+    // The bytes handed out so far.
+    std::int64_t consumed() const { return consumed_; }
+
+protected:
+    ~BlockSource() = default;
+    // The next bytes of the file, up to size; short only at its end.
+    virtual std::size_t readBlock(char* buffer, std::size_t size) = 0;
+
+private:
+    std::string block_;
+    std::size_t at_ = 0;
+    std::int64_t consumed_ = 0;
+};
+
 // One central-directory entry with its texts, as stored.
 struct CentralEntry {
     CentralHeader header;
