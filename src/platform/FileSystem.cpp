@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,40 @@ bool renameFile(std::string_view from, std::string_view to)
     if (isInUse(*fromHost))
         return refuseWith(EBUSY);
     return !refusesRemoval(*toHost) && ::rename(fromHost->c_str(), toHost->c_str()) == 0;
+}
+
+bool renameNoReplace(std::string_view from, std::string_view to)
+{
+    const std::optional<std::string> fromHost = hostPathOf(from);
+    const std::optional<std::string> toHost = hostPathOf(to);
+    if (!fromHost || !toHost)
+        return refuseWith(ENOENT);
+    if (isInUse(*fromHost))
+        return refuseWith(EBUSY);
+    if (::renameat2(AT_FDCWD, fromHost->c_str(), AT_FDCWD, toHost->c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link claims the name atomically.
+    if (::link(fromHost->c_str(), toHost->c_str()) != 0)
+        return false;
+    ::unlink(fromHost->c_str());
+    return true;
+}
+
+bool syncFolder(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        return refuseWith(ENOENT);
+    const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return synced;
 }
 
 std::string getCurrentDir()

@@ -65,7 +65,7 @@ TEST_F(OperatorCommands, SendStoresTheFileUnderItsOwnName)
 {
     test::TempDrive::writeFile(c + "/data/Q1.pdf", "quarter one");
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\Q1.pdf").expectMessage("fisier trimis");
-    EXPECT_TRUE(Button1Click(context(), "ACME", clientName));
+    EXPECT_TRUE(Button1Click(context(), "ACME", clientName).succeeded);
     EXPECT_EQ(clientName, "ACME");
     EXPECT_EQ(test::TempDrive::readFile(ftpRoot + "/qvn/Q1.pdf"), "quarter one");
     EXPECT_EQ(ui.messages().back().caption, "qvnlink");
@@ -76,7 +76,7 @@ TEST_F(OperatorCommands, SendRefusalsComeInOrder)
 {
     // A wrong answer is reported before an empty client name is looked at.
     ui.expectInput(std::string("1")).expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "", clientName));
+    EXPECT_FALSE(Button1Click(context(), "", clientName).succeeded);
 
     ui.expectInput(test::rightAnswer);
     try {
@@ -104,7 +104,7 @@ TEST_F(OperatorCommands, SendAcceptsOnlyTheListedExtensions)
         ui.expectInput(test::rightAnswer).expectOpenFile(t.chosen);
         if (t.accepted) {
             ui.expectMessage("fisier trimis");
-            EXPECT_TRUE(Button1Click(context(), "ACME", clientName)) << t.chosen.value_or("cancelled");
+            EXPECT_TRUE(Button1Click(context(), "ACME", clientName).succeeded) << t.chosen.value_or("cancelled");
         } else {
             try {
                 Button1Click(context(), "ACME", clientName);
@@ -120,12 +120,12 @@ TEST_F(OperatorCommands, SendFailuresShowTheFailureMessage)
 {
     // A typed name of a file that does not exist passes the extension test.
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\missing.pdf").expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "ACME", clientName));
+    EXPECT_FALSE(Button1Click(context(), "ACME", clientName).succeeded);
 
     test::TempDrive::writeFile(c + "/data/a.pdf", "x");
     useSettings("wrong");
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\a.pdf").expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "ACME", clientName));
+    EXPECT_FALSE(Button1Click(context(), "ACME", clientName).succeeded);
     EXPECT_FALSE(fs::exists(ftpRoot + "/qvn/a.pdf"));
 }
 
@@ -147,7 +147,7 @@ TEST_F(OperatorCommands, FetchDownloadsAndDeletesEveryFile)
     serve("update.pdf", "update");
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
-    EXPECT_TRUE(Button5Click(context()));
+    EXPECT_TRUE(Button5Click(context()).succeeded);
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/notes.txt"), "notes");
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/update.pdf"), "update");
     EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
@@ -158,7 +158,7 @@ TEST_F(OperatorCommands, FetchWithEmptyFolderStillEmptiesTheLocalFolder)
 {
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
-    EXPECT_TRUE(Button5Click(context()));
+    EXPECT_TRUE(Button5Click(context()).succeeded);
     EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
 }
 
@@ -167,11 +167,11 @@ TEST_F(OperatorCommands, FetchFailuresLeaveTheLocalFolderAlone)
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     serve("notes.txt", "notes");
     ui.expectInput(std::string("1")).expectMessage("eroare - ");
-    EXPECT_FALSE(Button5Click(context()));
+    EXPECT_FALSE(Button5Click(context()).succeeded);
 
     useSettings("wrong");
     ui.expectInput(test::rightAnswer).expectMessage("eroare - ");
-    EXPECT_FALSE(Button5Click(context()));
+    EXPECT_FALSE(Button5Click(context()).succeeded);
     EXPECT_TRUE(fs::exists(c + "/qvn/for_download/old.txt"));
     EXPECT_TRUE(fs::exists(ftpRoot + "/qvn/for_download/notes.txt"));
 }
