@@ -52,6 +52,7 @@ class Server:
         if os.path.exists(VSFTPD) and os.geteuid() == 0:
             self.start_vsftpd()
         else:
+            print("vsftpd is not installed (apt-get install vsftpd) or this is no root: pyftpdlib serves instead")
             self.start_pyftpdlib()
 
     def start_vsftpd(self):

@@ -40,9 +40,12 @@ bool hasAcceptedExtension(const std::string& fileName)
     return false;
 }
 
-// The run's summary, and where the folder's earlier content went.
+// The run's summary, and where the folder's earlier content went; empty when
+// the run never got as far as a listing.
 std::string describe(const transfer::TransferReport& report)
 {
+    if (report.listed == 0 && !report.keptBatch)
+        return {};
     std::string text = report.summary();
     if (report.keptBatch)
         text += "\nThe earlier content of the download folder is in " + *report.keptBatch + ".";
@@ -102,7 +105,8 @@ CommandOutcome Button5Click(const OperatorContext& context)
         form->DownloadAll(account.host, account.user, account.password.get());
     } catch (const std::exception& error) {
         const transfer::TransferReport& report = form->lastReport();
-        context.ui.showMessage(fetchFailed, std::string(error.what()) + "\n" + describe(report));
+        const std::string summary = describe(report);
+        context.ui.showMessage(fetchFailed, std::string(error.what()) + (summary.empty() ? "" : "\n" + summary));
         return {false, report.cancelled, report.summary()};
     }
     const transfer::TransferReport& report = form->lastReport();

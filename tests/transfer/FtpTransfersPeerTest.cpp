@@ -390,6 +390,8 @@ TEST_F(FtpTransfersPeerTest, CancelEndsTheTransferAtOnceAndTellsWhatWasDone)
         EXPECT_EQ(form.lastReport().summary(), "1 fetched, 1 failed, 1 not tried (cancelled)");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const Commands sent = peer_.finish();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "ABOR"), sent.end());
     EXPECT_EQ(namesIn(downloads()), Names{"a.zip"});
     EXPECT_EQ(peer_.files().count("b.zip"), 1u);
     EXPECT_TRUE(std::find(ui_.transferPhases().begin(), ui_.transferPhases().end(), "file 2 of 3") !=
