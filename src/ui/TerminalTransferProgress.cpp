@@ -1,7 +1,5 @@
 #include "ui/TerminalTransferProgress.h"
 
-#include <ostream>
-
 namespace qvn::ui {
 
 namespace {
@@ -14,23 +12,6 @@ extern "C" void onInterrupt(int)
 }
 
 } // namespace
-
-void TerminalLine::rewrite(const std::string& text)
-{
-    // "\33[K" clears what a longer previous line left behind.
-    out_ << '\r' << text << "\33[K";
-    out_.flush();
-    open_ = true;
-}
-
-void TerminalLine::end()
-{
-    if (!open_)
-        return;
-    out_ << '\n';
-    out_.flush();
-    open_ = false;
-}
 
 TerminalTransferProgress::TerminalTransferProgress(TerminalLine* line) : line_(line)
 {

@@ -2,26 +2,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <iosfwd>
 #include <string>
 
+#include "ui/TerminalLine.h"
 #include "ui/TransferProgress.h"
 
 namespace qvn::ui {
-
-// The line a terminal's transfer progress rewrites in place on standard
-// error; it is ended before anything else is printed.
-class TerminalLine {
-public:
-    explicit TerminalLine(std::ostream& out) : out_(out) {}
-    void rewrite(const std::string& text);
-    // Ends an open line, so the next output starts on a line of its own.
-    void end();
-
-private:
-    std::ostream& out_;
-    bool open_ = false;
-};
 
 // The transfer progress of the terminal modes: the phase and the file's line
 // on the terminal line (when there is one to show it on), at most once a

@@ -51,6 +51,22 @@ def close(sock):
     sock.close()
 
 
+def lines(sock, closed):
+    """The lines a socket brings, line feed included, until it or the session ends."""
+    buffer = b""
+    try:
+        while not closed.is_set():
+            data = sock.recv(65536)
+            if not data:
+                return
+            buffer += data
+            while b"\n" in buffer:
+                line, buffer = buffer.split(b"\n", 1)
+                yield line + b"\n"
+    except OSError:
+        return
+
+
 def reset(sock, reader):
     """Ends a connection with a reset. The thread reading it is woken first:
     a socket closed under a blocked read is released, and reset, only once
@@ -81,16 +97,9 @@ class Session:
 
     def run(self):
         threading.Thread(target=self.replies, daemon=True).start()
-        buffer = b""
         try:
-            while not self.closed.is_set():
-                data = self.client.recv(65536)
-                if not data:
-                    break
-                buffer += data
-                while b"\n" in buffer:
-                    line, buffer = buffer.split(b"\n", 1)
-                    self.command(line + b"\n")
+            for line in lines(self.client, self.closed):
+                self.command(line)
         except OSError:
             pass
         self.end()
@@ -112,21 +121,14 @@ class Session:
         self.server.sendall(raw)
 
     def replies(self):
-        buffer = b""
         reply = []
         try:
-            while not self.closed.is_set():
-                data = self.server.recv(65536)
-                if not data:
-                    break
-                buffer += data
-                while b"\n" in buffer:
-                    line, buffer = buffer.split(b"\n", 1)
-                    reply.append(line + b"\n")
-                    text = line.decode("latin-1")
-                    if len(text) >= 4 and text[:3].isdigit() and text[3] == " ":
-                        self.reply(b"".join(reply))
-                        reply = []
+            for line in lines(self.server, self.closed):
+                reply.append(line)
+                text = line.decode("latin-1")
+                if len(text) >= 4 and text[:3].isdigit() and text[3] == " ":
+                    self.reply(b"".join(reply))
+                    reply = []
         except OSError:
             pass
         self.end()

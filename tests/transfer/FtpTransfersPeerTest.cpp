@@ -29,10 +29,7 @@ using Names = std::set<std::string>;
 
 Names namesIn(const fs::path& folder)
 {
-    Names names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
+    return TempDrive::namesIn(folder.string());
 }
 
 // RETR that sends the first `sent` bytes of the file, then ends the data
