@@ -17,7 +17,7 @@ namespace qvn::net {
 
 namespace {
 
-constexpr std::size_t DataBufferSize = 256 * 1024;
+constexpr std::size_t DataBufferSize = 1024 * 1024;
 // A listing beyond this size is no listing of a real folder.
 constexpr std::size_t MaxListingBytes = 64 * 1024 * 1024;
 // The longest wait for the server's answer to ABOR.
