@@ -67,6 +67,8 @@ void RestorePoint::restore()
                                       systemErrorMessage(code),
                                   code, archive_);
     }
+    // The rename itself reaches the disk, as the engine's did.
+    platform::syncFolder(platform::extractFilePath(archive_));
 }
 
 } // namespace qvn::zip

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
@@ -23,15 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDrive;
-
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using Names = std::set<std::string>;
 
 ino_t inodeOf(const std::string& path)
 {
@@ -117,7 +110,7 @@ TEST_F(AddSafety, AFullDiskFailsTheAddVisiblyAndLeavesTheArchive)
     const std::string error = addNewFile("C:\\backups\\a.zip");
     EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
     EXPECT_TRUE(TempDrive::readFile(folder + "/a.zip") == old);
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"a.zip"});
+    EXPECT_EQ(TempDrive::namesIn(folder), Names{"a.zip"});
 }
 
 // The entry the end record does not count would be dropped by the add.
@@ -129,7 +122,7 @@ TEST_F(AddSafety, AnArchiveWhoseEndRecordUndercountsIsNotAddedTo)
     const std::string error = addNewFile("C:\\a.zip");
     EXPECT_NE(error.find("end record"), std::string::npos) << error;
     EXPECT_TRUE(TempDrive::readFile(c + "/a.zip") == undercounted.bytes());
-    EXPECT_EQ(namesIn(c), (std::vector<std::string>{"a.zip", "src"}));
+    EXPECT_EQ(TempDrive::namesIn(c), (Names{"a.zip", "src"}));
 }
 
 // The old archive is kept as a second name of the same file during the run:
@@ -140,9 +133,9 @@ TEST_F(AddSafety, TheOldArchiveIsKeptAsALinkBesideIt)
     const ino_t before = inodeOf(c + "/a.zip");
     TZip zip(ui);
     zip.OpenZipFile("C:\\a.zip");
-    std::vector<std::string> duringRun;
+    Names duringRun;
     zip.OnZEDBeginFileEvent = [&](TZip&, const std::string&, std::int32_t, std::int32_t, std::int32_t) {
-        duringRun = namesIn(c);
+        duringRun = TempDrive::namesIn(c);
         EXPECT_EQ(fs::hard_link_count(c + "/a.zip"), 2U);
         EXPECT_TRUE(fs::is_empty(temp)) << "nothing copied to the temporary folder";
     };
@@ -151,7 +144,7 @@ TEST_F(AddSafety, TheOldArchiveIsKeptAsALinkBesideIt)
     EXPECT_EQ(zip.Add(), 1);
     ASSERT_EQ(duringRun.size(), 4U) << "the archive, its second name, the new archive and src";
     EXPECT_NE(inodeOf(c + "/a.zip"), before) << "replaced by a rename";
-    EXPECT_EQ(namesIn(c), (std::vector<std::string>{"a.zip", "src"}));
+    EXPECT_EQ(TempDrive::namesIn(c), (Names{"a.zip", "src"}));
     EXPECT_EQ(fs::hard_link_count(c + "/a.zip"), 1U);
 }
 
@@ -172,7 +165,7 @@ TEST_F(AddSafety, ACancelAfterTheReplaceRenamesTheOldArchiveBack)
     EXPECT_TRUE(zip.CancelRequested);
     EXPECT_TRUE(TempDrive::readFile(c + "/a.zip") == old);
     EXPECT_EQ(inodeOf(c + "/a.zip"), before);
-    EXPECT_EQ(namesIn(c), (std::vector<std::string>{"a.zip", "src"}));
+    EXPECT_EQ(TempDrive::namesIn(c), (Names{"a.zip", "src"}));
     ASSERT_EQ(zip.FileInfos.size(), 1U);
     EXPECT_EQ(zip.FileInfos[0].FileName, "kept.txt");
 }
