@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "gui/CaptionWidth.h"
 #include "gui/InputBoxDialog.h"
 #include "gui/QtText.h"
 #include "gui/TProgressForm.h"
@@ -83,6 +84,7 @@ ui::Answer QtUiServices::messageBox(const ui::MessageBoxRequest& request)
     QMessageBox box(iconOf(request.icon), toQt(captionOf(request.caption)), toQt(request.text),
                     buttonsOf(request.buttons), mainWindow_);
     box.setDefaultButton(buttonOf(request.defaultButton));
+    fitCaption(box);
     return answerOf(box.exec());
 }
 
