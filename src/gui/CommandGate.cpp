@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace qvn::gui {
@@ -33,19 +34,14 @@ bool CommandGate::run(const std::function<void()>& command)
     const QPointer<QWidget> focus = QApplication::focusWidget();
     busy_ = true;
     closeButtons();
-    struct Reopen {
-        CommandGate& gate;
-        const QPointer<QWidget>& focus;
-        ~Reopen()
-        {
-            gate.reopenButtons();
-            gate.busy_ = false;
-            if (focus && focus->isEnabled() && focus->isVisible() && QApplication::focusWidget() != focus &&
-                std::any_of(gate.buttons_.begin(), gate.buttons_.end(),
-                            [&](const Entry& entry) { return entry.button == focus; }))
-                focus->setFocus();
-        }
-    } reopen{*this, focus};
+    const auto reopen = qScopeGuard([&] {
+        reopenButtons();
+        busy_ = false;
+        const bool focusWasAButton = std::any_of(buttons_.begin(), buttons_.end(),
+                                                 [&](const Entry& entry) { return entry.button == focus; });
+        if (focus && focusWasAButton && focus->isEnabled() && focus->isVisible())
+            focus->setFocus();
+    });
     command();
     return true;
 }
