@@ -64,12 +64,13 @@ def main():
     wm = None
     try:
         with tempfile.TemporaryDirectory() as home:
-            # A private home and runtime folder: openbox and Qt keep their
-            # state there, not in the user's.
+            # A private session: openbox and Qt keep their state in a home
+            # and runtime folder of their own, and there is no session bus
+            # (the user's, if any, is not this session's).
             runtime = os.path.join(home, "runtime")
             os.mkdir(runtime, 0o700)
             env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                       XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+                       XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS="disabled:", QT_QPA_PLATFORM="xcb")
             wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for_window_manager(env, wm)
