@@ -119,6 +119,21 @@ TEST_F(TransferFormButtons, SecondAccountDownloadAndPurge)
     EXPECT_TRUE(fs::is_directory(c + "/w9/sub"));
 }
 
+// Regression (issue 12): after one failed Download every later click said
+// "Already connected." until the program restarted.
+TEST_F(TransferFormButtons, AFailedDownloadLeavesTheFormReadyForTheNext)
+{
+    fs::remove_all(ftp + "/tarn");
+    ui.expectMessage("No such file or directory.");
+    click(form->Button2);
+    fs::create_directories(ftp + "/tarn");
+    test::TempDrive::writeFile(ftp + "/tarn/a.txt", "alpha");
+    fs::create_directories(c + "/w9");
+    click(form->Button2);
+    EXPECT_EQ(test::TempDrive::readFile(c + "/w9/a.txt"), "alpha");
+    EXPECT_TRUE(ui.scriptDone());
+}
+
 TEST_F(TransferFormButtons, AbortOnlySetsItsFlag)
 {
     click(form->Button1);

@@ -94,4 +94,12 @@ std::string TempDrive::readFile(const std::string& hostPath)
     return content.str();
 }
 
+std::set<std::string> TempDrive::namesIn(const std::string& hostFolder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(hostFolder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 } // namespace qvn::test
