@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "gui/CaptionWidth.h"
 #include "gui/InputBoxDialog.h"
 #include "gui/QtText.h"
 #include "gui/TProgressForm.h"
@@ -87,6 +88,7 @@ ui::Answer QtUiServices::messageBox(const ui::MessageBoxRequest& request)
     box.setDefaultButton(buttonOf(request.defaultButton));
     if (!request.detail.empty())
         box.setDetailedText(toQt(request.detail));
+    fitCaption(box);
     return answerOf(box.exec());
 }
 
