@@ -10,7 +10,9 @@ on the machine falls on all of them alike; the medians of wall and CPU time
                                 [--levels 1 6 9] [--huge]
 
 Then what adding one small file to the large archive costs qvnzip and zip
-(each rewrites the archive). --levels adds our add at those levels (the
+(each rewrites the archive; ours keeps the old one as a link, not a copy, and
+waits for the new one to reach the disk before its rename, which zip does
+not). --levels adds our add at those levels (the
 curve: level, size, time); --huge the peak memory of our add and extract of
 one 1 GiB file.
 """

@@ -1,6 +1,8 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,14 +78,20 @@ bool refusesRemoval(const std::string& host)
     return true;
 }
 
-// The content and the permission bits (the read-only attribute with them).
+// The content, the permission bits (the read-only attribute with them) and
+// the modification time.
 void copyContent(File& source, File& target)
 {
     std::vector<char> buffer(64 * 1024);
     while (const std::size_t count = source.read(buffer.data(), buffer.size()))
         target.write(buffer.data(), count);
     struct stat status {};
-    if (::fstat(source.descriptor(), &status) != 0 || ::fchmod(target.descriptor(), status.st_mode & 0777) != 0) {
+    const auto keepTime = [&target, &status] {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+        return ::futimens(target.descriptor(), times) == 0;
+    };
+    if (::fstat(source.descriptor(), &status) != 0 || ::fchmod(target.descriptor(), status.st_mode & 0777) != 0 ||
+        !keepTime()) {
         const int code = errno;
         throw FileError("Cannot set the attributes of file \"" + target.pathText() + "\". " + systemErrorMessage(code),
                         code, target.pathText());
@@ -174,16 +182,63 @@ bool removeDir(std::string_view pathText)
     return ::rmdir(host->c_str()) == 0;
 }
 
+namespace {
+
+// The host paths of a move, when both are mapped and an open file is not
+// the one to move (errno set otherwise).
+bool movableHostPaths(std::string_view from, std::string_view to, std::string& fromHost, std::string& toHost)
+{
+    const std::optional<std::string> fromMapped = hostPathOf(from);
+    const std::optional<std::string> toMapped = hostPathOf(to);
+    if (!fromMapped || !toMapped)
+        return refuseWith(ENOENT);
+    fromHost = *fromMapped;
+    toHost = *toMapped;
+    // An open file cannot be moved.
+    return !isInUse(fromHost) || refuseWith(EBUSY);
+}
+
+} // namespace
+
 bool renameFile(std::string_view from, std::string_view to)
 {
-    const std::optional<std::string> fromHost = hostPathOf(from);
-    const std::optional<std::string> toHost = hostPathOf(to);
-    if (!fromHost || !toHost)
+    std::string fromHost;
+    std::string toHost;
+    // A read-only or open file is not replaced either.
+    return movableHostPaths(from, to, fromHost, toHost) && !refusesRemoval(toHost) &&
+           ::rename(fromHost.c_str(), toHost.c_str()) == 0;
+}
+
+bool renameNoReplace(std::string_view from, std::string_view to)
+{
+    std::string fromHost;
+    std::string toHost;
+    if (!movableHostPaths(from, to, fromHost, toHost))
+        return false;
+    if (::renameat2(AT_FDCWD, fromHost.c_str(), AT_FDCWD, toHost.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link claims the name atomically.
+    if (::link(fromHost.c_str(), toHost.c_str()) != 0)
+        return false;
+    ::unlink(fromHost.c_str());
+    return true;
+}
+
+bool syncFolder(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
         return refuseWith(ENOENT);
-    // An open file cannot be moved, and a read-only or open one not replaced.
-    if (isInUse(*fromHost))
-        return refuseWith(EBUSY);
-    return !refusesRemoval(*toHost) && ::rename(fromHost->c_str(), toHost->c_str()) == 0;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return synced;
 }
 
 std::string getCurrentDir()
@@ -232,6 +287,40 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists)
         errno = error.systemCode();
         return false;
     }
+}
+
+std::string createTempLink(std::string_view fileText, std::string_view prefix)
+{
+    const std::string text = expandPathText(fileText);
+    const std::string host = requireHostPath(text, "Cannot open file");
+    const std::string folderText = text.substr(0, text.rfind('\\') + 1);
+    const std::string folderHost = host.substr(0, host.rfind('/') + 1);
+    constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            break;
+        std::string name(prefix);
+        for (const unsigned char byte : random)
+            name += letters[byte % letters.size()];
+        name += ".tmp";
+        if (::link(host.c_str(), (folderHost + name).c_str()) == 0)
+            return folderText + name;
+        if (errno != EEXIST) {
+            const int code = errno;
+            throw FileError("Cannot create file \"" + folderText + name + "\". " + systemErrorMessage(code), code,
+                            folderText + name);
+        }
+    }
+    const int code = errno;
+    throw FileError("Cannot create a second name for \"" + text + "\". " + systemErrorMessage(code), code, text);
+}
+
+bool sameFile(std::string_view first, std::string_view second)
+{
+    struct stat a {};
+    struct stat b {};
+    return statPath(first, a) && statPath(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string tempDirectory()

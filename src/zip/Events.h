@@ -17,9 +17,5 @@ using TZEDEndBatchEvent = std::function<void(TZip& Sender, std::int32_t SkippedC
                                              std::int32_t TotalBytesInBatch)>;
 using TProgressEvent = std::function<void(TZip& Sender, const std::string& Filename, std::int32_t BytesDone,
                                           std::int32_t TotalBytes)>;
-// A file the engine skipped: its name, the skip code and the system's error
-// number (0 when none).
-using TZEDSkippedEvent = std::function<void(TZip& Sender, const std::string& Filename, std::int32_t SkipCode,
-                                            std::int32_t SystemCode)>;
 
 } // namespace qvn::zip

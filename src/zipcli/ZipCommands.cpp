@@ -1,20 +1,23 @@
 #include "zipcli/ZipCommands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <ostream>
+#include <string_view>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "zip/SkipReasons.h"
 #include "zip/TZip.h"
 #include "zipcli/Listing.h"
 #include "zipcli/RateReport.h"
-#include "zipcli/SkipReasons.h"
 
 namespace qvn::zipcli {
 
 namespace {
 
-constexpr const char* SkippedPrefix = "qvnzip: skipped ";
+using Failures = std::vector<zip::TZip::SkippedFile>;
 
 // list, extract and test read an archive; they do not create one.
 void requireArchive(const std::string& archive)
@@ -24,41 +27,36 @@ void requireArchive(const std::string& archive)
                                   archive);
 }
 
-// The skip notices of a run that the options did not ask for.
-class Failures {
-public:
-    struct Entry {
-        std::string name;
-        std::string reason;
-    };
+// The files of the run skipped for a reason the options did not choose.
+Failures failuresOf(const zip::TZip& zip)
+{
+    Failures failures;
+    std::ranges::copy_if(zip.SkippedFiles, std::back_inserter(failures),
+                         [](const zip::TZip::SkippedFile& skipped) { return !zip::SkipWasChosen(skipped.Value); });
+    return failures;
+}
 
-    explicit Failures(zip::TZip& zip)
-    {
-        zip.OnZEDSkippedEvent = [this](zip::TZip&, const std::string& name, std::int32_t code,
-                                       std::int32_t systemCode) {
-            if (!skipWasChosen(code))
-                entries_.push_back({name, skipReason(code, systemCode)});
-        };
-    }
+// One line per failure: the prefix, the name in quotes and the reason.
+void writeFailures(const Failures& failures, std::string_view prefix, std::ostream& out)
+{
+    for (const zip::TZip::SkippedFile& skipped : failures)
+        out << prefix << '"' << skipped.Name << "\": " << zip::SkipReasonText(skipped.Value) << '\n';
+}
 
-    const std::vector<Entry>& entries() const { return entries_; }
-
-    void write(std::ostream& out, const std::string& prefix) const
-    {
-        for (const Entry& entry : entries_)
-            out << prefix << entry.name << ": " << entry.reason << '\n';
-    }
-
-private:
-    std::vector<Entry> entries_;
-};
-
-// How a run ended, from what the component and the failures kept of it.
+// How a run ended, from what the component kept of it and its failures.
 ExitStatus outcomeOf(const zip::TZip& zip, const Failures& failures)
 {
     if (zip.CancelRequested)
         return Cancelled;
-    return failures.entries().empty() ? AllProcessed : FilesSkipped;
+    return failures.empty() ? AllProcessed : FilesSkipped;
+}
+
+// Every failure of an add or an extract on errors, and how the run ended.
+ExitStatus reportedOutcomeOf(const zip::TZip& zip, std::ostream& errors)
+{
+    const Failures failures = failuresOf(zip);
+    writeFailures(failures, "qvnzip: skipped ", errors);
+    return outcomeOf(zip, failures);
 }
 
 } // namespace
@@ -72,11 +70,10 @@ ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, bool verb
     return AllProcessed;
 }
 
-ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& err, std::ostream* rateReport)
+ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& errors, std::ostream* rateReport)
 {
     zip::TZip zip(ui);
     const RateReport rate(zip);
-    const Failures failures(zip);
     zip.OpenZipFile(request.archive);
     zip.SetPassword(request.password);
     zip.AddBaseDir = request.baseDir;
@@ -84,29 +81,26 @@ ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream&
     zip.AddLevel = request.level;
     zip.FileSpecs = request.specs.empty() ? std::vector<std::string>{"*.*"} : request.specs;
     zip.Add();
-    failures.write(err, SkippedPrefix);
     if (rateReport != nullptr)
         *rateReport << rate.summary() << '\n';
     // A multi-disk archive is refused with a message.
     if (zip.EOCH.ThisDiskNumber > 0)
         return Failed;
-    return outcomeOf(zip, failures);
+    return reportedOutcomeOf(zip, errors);
 }
 
-ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& err,
+ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& errors,
                         std::ostream* rateReport)
 {
     requireArchive(request.archive);
     zip::TZip zip(ui);
     const RateReport rate(zip);
-    const Failures failures(zip);
     zip.OpenZipFile(request.archive);
     zip.SetPassword(request.password);
     zip.ExtractBaseDir = request.destination;
     zip.ExtractOptions = request.options;
     zip.FileSpecs = request.members;
     zip.Extract();
-    failures.write(err, SkippedPrefix);
     if (rateReport != nullptr)
         *rateReport << rate.summary() << '\n';
     // A multi-disk archive and a missing destination are refused with a
@@ -114,14 +108,13 @@ ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::
     if (zip.EOCH.ThisDiskNumber > 0 ||
         (!request.destination.empty() && !platform::directoryExists(request.destination)))
         return Failed;
-    return outcomeOf(zip, failures);
+    return reportedOutcomeOf(zip, errors);
 }
 
 ExitStatus testArchive(ui::UiServices& ui, const TestRequest& request, std::ostream& out)
 {
     requireArchive(request.archive);
     zip::TZip zip(ui);
-    const Failures failures(zip);
     zip.OpenZipFile(request.archive);
     zip.SetPassword(request.password);
     zip.ExtractTestOnly = true;
@@ -129,12 +122,13 @@ ExitStatus testArchive(ui::UiServices& ui, const TestRequest& request, std::ostr
     const std::int32_t passed = zip.Extract();
     if (zip.EOCH.ThisDiskNumber > 0)
         return Failed;
-    failures.write(out, "");
+    const Failures failures = failuresOf(zip);
+    writeFailures(failures, "", out);
     const ExitStatus status = outcomeOf(zip, failures);
     if (status == Cancelled)
         out << "Test cancelled after " << passed << " good entries.\n";
     else if (status == FilesSkipped)
-        out << failures.entries().size() << " failed, " << passed << " good, in " << request.archive << ".\n";
+        out << failures.size() << " failed, " << passed << " good, in " << request.archive << ".\n";
     else
         out << "No errors in " << passed << " entries of " << request.archive << ".\n";
     return status;

@@ -44,14 +44,15 @@ struct TestRequest {
 
 // The directory, as writeListing shows it.
 ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, bool verbose, std::ostream& out);
-// Each file or entry skipped for a reason the options did not choose is named
-// on err with the reason; each run closes, when rateReport is given, with a
-// line there: the files, the bytes and the rate.
-ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& err, std::ostream* rateReport);
-ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& err,
+// Each run writes one line to errors for every file or entry it skipped for a
+// reason the options did not choose, with the reason, and closes, when
+// rateReport is given, with a line there: the files, the bytes and the rate.
+// A run that fails raises its error.
+ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& errors, std::ostream* rateReport);
+ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& errors,
                         std::ostream* rateReport);
 // Reads every chosen member through the extract engine and writes nothing:
-// one line per member that fails ("name: reason") and a closing line.
+// one line per member that fails ("name": reason) and a closing line.
 ExitStatus testArchive(ui::UiServices& ui, const TestRequest& request, std::ostream& out);
 
 } // namespace qvn::zipcli

@@ -1,5 +1,6 @@
 #include "support/TempDrive.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,16 @@ void TempDrive::writeFile(const std::string& hostPath, const std::string& conten
         throw std::runtime_error("cannot write " + hostPath);
 }
 
+void TempDrive::writeManyFiles(const std::string& hostFolder, int count)
+{
+    fs::create_directories(hostFolder);
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%05d.txt", i);
+        std::ofstream(hostFolder + name, std::ios::binary) << 'x';
+    }
+}
+
 std::string TempDrive::readFile(const std::string& hostPath)
 {
     std::ifstream in(hostPath, std::ios::binary);
@@ -92,6 +103,14 @@ std::string TempDrive::readFile(const std::string& hostPath)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::set<std::string> TempDrive::namesIn(const std::string& hostFolder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(hostFolder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 } // namespace qvn::test

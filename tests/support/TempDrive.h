@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/DriveMap.h"
@@ -26,6 +27,11 @@ public:
     // Helpers for fixtures: write a file (creating its folders), read one.
     static void writeFile(const std::string& hostPath, const std::string& content);
     static std::string readFile(const std::string& hostPath);
+    // A folder of `count` one-byte files ("00000.txt", ...), for the limits
+    // of an archive's entry count.
+    static void writeManyFiles(const std::string& hostFolder, int count);
+    // The names in a host folder.
+    static std::set<std::string> namesIn(const std::string& hostFolder);
 
 private:
     std::string root_;

@@ -60,9 +60,6 @@ TEST_F(Callback, BatchMessagesKeepTheCounters)
     zip.OnZEDEndBatchEvent = [&](TZip&, std::int32_t skipped, std::int32_t count, std::int32_t total) {
         events.push_back("end " + std::to_string(skipped) + " " + std::to_string(count) + " " + std::to_string(total));
     };
-    zip.OnZEDSkippedEvent = [&](TZip&, const std::string& name, std::int32_t code, std::int32_t systemCode) {
-        events.push_back("skipped " + name + " " + std::to_string(code) + " " + std::to_string(systemCode));
-    };
 
     EXPECT_EQ(send(5, 2), 0);
     EXPECT_EQ(send(6, 1000), 0);
@@ -76,8 +73,7 @@ TEST_F(Callback, BatchMessagesKeepTheCounters)
     EXPECT_EQ(send(3), 0);
 
     EXPECT_EQ(events, (std::vector<std::string>{"begin dir\\a.txt 600 2 1000", "progress dir\\a.txt 300 1000",
-                                                "progress dir\\a.txt 300 1000", "skipped b.txt 4 1",
-                                                "skipped c.txt 10 0", "end 2 2 1000"}));
+                                                "progress dir\\a.txt 300 1000", "end 2 2 1000"}));
     EXPECT_EQ(dialogLog(), (std::vector<std::string>{"max 65535", "name dir\\a.txt", "position 19660",
                                                      "position 39321", "hide"}));
     EXPECT_EQ(zip.BatchBytesDone, 600);

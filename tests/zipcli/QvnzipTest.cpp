@@ -177,8 +177,10 @@ TEST_F(Qvnzip, ExistingFilesOnExtract)
             TempDrive::writeFile(root + "/dest/a.txt", "local");
             setTime("dest/a.txt", c.disk == Older ? 1000000000 : 2000000000);
         }
-        // Files kept by the options are no failure.
-        EXPECT_EQ(run(std::string("qvnzip extract out.zip -d dest ") + c.flags).status, 0);
+        // Files kept by the options are no failure, and not told as one.
+        const Outcome outcome = run(std::string("qvnzip extract out.zip -d dest ") + c.flags);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.output.find("skipped"), std::string::npos) << outcome.output;
         EXPECT_EQ(fs::exists(root + "/dest/a.txt") ? TempDrive::readFile(root + "/dest/a.txt") : "", c.expected);
     }
     EXPECT_EQ(run("qvnzip extract out.zip -d dest -o -n").status, 2) << "one choice at a time";
@@ -206,14 +208,14 @@ TEST_F(Qvnzip, TestChecksEveryEntryAndWritesNothing)
     const std::size_t data = archive.find("sub/b.bin") + 9 + 9 + 10;
     archive[data] = static_cast<char>(archive[data] ^ 0x5A);
     TempDrive::writeFile(root + "/damaged.zip", archive);
-    expectRun("qvnzip test damaged.zip", 1, "sub/b.bin: damaged\n1 failed, 3 good");
+    expectRun("qvnzip test damaged.zip", 1, "\"sub/b.bin\": damaged\n1 failed, 3 good");
 
     ASSERT_EQ(run("PW=sekret qvnzip add locked.zip --base src --password-env PW a.txt").status, 0);
-    expectRun("qvnzip test locked.zip", 1, "a.txt: no password, or a wrong one");
+    expectRun("qvnzip test locked.zip", 1, "\"a.txt\": wrong or no password");
     EXPECT_EQ(run("PW=wrong qvnzip test locked.zip --password-env PW").status, 1);
     EXPECT_EQ(run("PW=sekret qvnzip test locked.zip --password-env PW").status, 0);
 
-    expectRun("qvnzip test out.zip no-such-member", 1, "no-such-member: nothing matched");
+    expectRun("qvnzip test out.zip no-such-member", 1, "\"no-such-member\": nothing matches");
 
     fs::remove(root + "/damaged.zip");
     fs::remove(root + "/locked.zip");
@@ -266,7 +268,7 @@ TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
     EXPECT_EQ(run("unzip -P sekret -t locked.zip").status, 0);
     fs::create_directories(root + "/dest");
     // Without a terminal the password question takes its default: skipped.
-    expectRun("qvnzip extract locked.zip --dest dest", 1, "qvnzip: skipped a.txt: no password, or a wrong one\n");
+    expectRun("qvnzip extract locked.zip --dest dest", 1, "qvnzip: skipped \"a.txt\": wrong or no password\n");
     EXPECT_FALSE(fs::exists(root + "/dest/a.txt"));
     EXPECT_EQ(run("PW=sekret qvnzip extract locked.zip --dest dest --password-env PW").status, 0);
     EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
@@ -283,7 +285,7 @@ TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
 TEST_F(Qvnzip, ExitStatusesAndHelp)
 {
     ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);
-    expectRun("qvnzip add out.zip --base src no-such-file.txt", 1, "no-such-file.txt: nothing matched\n");
+    expectRun("qvnzip add out.zip --base src no-such-file.txt", 1, "no-such-file.txt\": nothing matches\n");
     expectRun("qvnzip extract out.zip --dest nowhere", 2, "This folder does not exist.");
     EXPECT_EQ(run("qvnzip list no-such.zip").status, 2);
     EXPECT_EQ(run("qvnzip test no-such.zip").status, 2);
@@ -295,6 +297,65 @@ TEST_F(Qvnzip, ExitStatusesAndHelp)
 
     expectRun("qvnzip --help", 0, "Examples:\n  qvnzip add -r backup.zip Documents");
     expectRun("qvnzip --help", 0, "130 interrupted by Ctrl-C");
+}
+
+// Exit status 1 said that files were skipped, but not which nor why.
+TEST_F(Qvnzip, SkippedFilesAreToldWithTheirReason)
+{
+    fs::create_symlink("a.txt", root + "/src/link.txt");
+    const Outcome add = run("qvnzip add out.zip --base src a.txt link.txt no-such-file.txt");
+    EXPECT_EQ(add.status, 1);
+    EXPECT_NE(add.output.find("qvnzip: skipped \"link.txt\": a link\n"), std::string::npos) << add.output;
+    EXPECT_NE(add.output.find("no-such-file.txt\": nothing matches\n"), std::string::npos)
+        << add.output;
+}
+
+// A run that failed as a whole ended with status 0 and nothing said.
+TEST_F(Qvnzip, AFailedRunExitsWithTwoAndItsReason)
+{
+    ASSERT_EQ(run("/usr/bin/python3 -c \"import zipfile, struct\n"
+                  "with zipfile.ZipFile('bad.zip', 'w') as z: z.writestr('a', '1'); z.writestr('b', '2')\n"
+                  "d = bytearray(open('bad.zip', 'rb').read()); struct.pack_into('<HH', d, len(d) - 14, 1, 1)\n"
+                  "open('bad.zip', 'wb').write(d)\"")
+                  .status,
+              0);
+    const std::string before = TempDrive::readFile(root + "/bad.zip");
+    const Outcome add = run("qvnzip add bad.zip --base src a.txt");
+    EXPECT_EQ(add.status, 2);
+    EXPECT_NE(add.output.find("qvnzip: cannot add to this archive: its end record"), std::string::npos)
+        << add.output;
+    EXPECT_TRUE(TempDrive::readFile(root + "/bad.zip") == before);
+
+    // One byte after the comment: the component lists both entries, and the
+    // engine, which extracted none, now reads the archive alike.
+    ASSERT_EQ(run("/usr/bin/python3 -c \"import zipfile\n"
+                  "with zipfile.ZipFile('tail.zip', 'w') as z: z.writestr('a', '1'); z.writestr('b', '2'); "
+                  "z.comment = b'note'\n"
+                  "open('tail.zip', 'ab').write(b'x')\"")
+                  .status,
+              0);
+    fs::create_directories(root + "/dest");
+    EXPECT_EQ(run("qvnzip extract tail.zip --dest dest").status, 0);
+    EXPECT_EQ(treeOf(root + "/dest"), (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
+}
+
+// More files than an archive holds: a first backup gave a 22-byte empty
+// archive and status 0; into an existing archive nothing was added, status
+// 1 and nothing said.
+TEST_F(Qvnzip, AFolderOfMoreThan65535FilesFailsVisibly)
+{
+    TempDrive::writeManyFiles(root + "/many", 70000);
+    const Outcome first = run("qvnzip add first.zip --base many");
+    EXPECT_EQ(first.status, 2);
+    EXPECT_NE(first.output.find("at most 65535 entries"), std::string::npos) << first.output;
+    EXPECT_FALSE(fs::exists(root + "/first.zip"));
+
+    ASSERT_EQ(run("qvnzip add into.zip --base src a.txt").status, 0);
+    const std::string before = TempDrive::readFile(root + "/into.zip");
+    const Outcome into = run("qvnzip add into.zip --base many");
+    EXPECT_EQ(into.status, 2);
+    EXPECT_NE(into.output.find("at most 65535 entries"), std::string::npos) << into.output;
+    EXPECT_TRUE(TempDrive::readFile(root + "/into.zip") == before);
 }
 
 // Ctrl-C on the terminal while a question waits for its answer: the question

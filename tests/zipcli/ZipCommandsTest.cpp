@@ -18,15 +18,15 @@ TEST(ZipCommands, RunsCloseWithTheirRate)
     test::TempDrive::writeFile(c + "/src/a.txt", std::string(2048, 'a'));
     test::TempDrive::writeFile(c + "/src/b.txt", std::string(1024, 'b'));
     test::ScriptedUi ui;
-    std::ostringstream err, report;
-    EXPECT_EQ(addFiles(ui, {"C:\\a.zip", "C:\\src", 2, 9, {}, {}}, err, &report), AllProcessed);
+    std::ostringstream errors, report;
+    EXPECT_EQ(addFiles(ui, {"C:\\a.zip", "C:\\src", 2, 9, {}, {}}, errors, &report), AllProcessed);
     EXPECT_TRUE(report.str().starts_with("2 files  3.0 KiB  ")) << report.str();
     EXPECT_TRUE(report.str().ends_with("/s\n")) << report.str();
 
     report.str("");
-    EXPECT_EQ(extractFiles(ui, {"C:\\a.zip", "C:\\src", 0, {"a.txt"}, {}}, err, &report), AllProcessed);
+    EXPECT_EQ(extractFiles(ui, {"C:\\a.zip", "C:\\src", 0, {"a.txt"}, {}}, errors, &report), AllProcessed);
     EXPECT_TRUE(report.str().starts_with("1 file  2.0 KiB  ")) << report.str();
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(errors.str(), "");
 }
 
 // Each case names the flags given and the option bits they come to.
