@@ -372,10 +372,13 @@ pid, fd = pty.fork()
 if pid == 0:
     os.execvp('qvnzip', ['qvnzip', 'extract', 'out.zip', '-d', 'dest'])
 deadline = time.monotonic() + 120
-def waiting_for_answer():
-    select.select([fd], [], [], 0.01)
-    try:
+def drain(timeout):
+    # What qvnzip wrote, read only when there is some: a read would wait.
+    if select.select([fd], [], [], timeout)[0]:
         os.read(fd, 4096)
+def waiting_for_answer():
+    try:
+        drain(0.01)
         with open('/proc/%d/syscall' % pid) as f:
             call = f.read().split()
     except OSError:
@@ -391,9 +394,8 @@ while True:
         break
     if time.monotonic() > deadline:
         sys.exit('still running')
-    select.select([fd], [], [], 0.1)
     try:
-        os.read(fd, 4096)
+        drain(0.1)
     except OSError:
         pass
 print('status', os.waitstatus_to_exitcode(status))
