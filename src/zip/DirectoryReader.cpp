@@ -5,9 +5,12 @@
 
 #include "engines/format/ZipFormat.h"
 #include "zip/Checked.h"
+#include "zip/Format.h"
+#include "zip/Messages.h"
 #include "zip/PathUtils.h"
 #include "zip/SpanDisk.h"
 #include "zip/TZip.h"
+#include "zip/ZipException.h"
 
 namespace qvn::zip {
 
@@ -41,14 +44,17 @@ std::optional<std::string> readTail(platform::File& file, std::int32_t fileSize,
 // The first byte of the central directory: on one disk counted back from the
 // end record, so that data ahead of the archive does not matter; on several
 // disks the stored offset. -1 when it lies before the start of the file.
-std::int32_t centralDirectoryStart(const TEOCHInfo& eoch)
+std::int32_t directoryStart(const zipformat::ArchiveEnd& end)
 {
-    if (eoch.ThisDiskNumber != 0)
-        return toInt32(eoch.CentralDirOffset);
-    // A size beyond the 32-bit integers is a range error.
-    static_cast<void>(toInt32(eoch.CentralDirSize));
-    const std::optional<std::int64_t> start = zipformat::centralDirectoryStart(eoch.Position, eoch.record());
-    return start ? toInt32(*start) : -1;
+    if (end.thisDisk != 0)
+        return static_cast<std::int32_t>(end.centralDirOffset);
+    const std::optional<std::int64_t> start = zipformat::centralDirectoryStart(end);
+    return start ? static_cast<std::int32_t>(*start) : -1;
+}
+
+[[noreturn]] void tooLarge(const std::string& fileName)
+{
+    throw ZipException(format(msg::ArchiveTooLarge, fileName), 0, fileName);
 }
 
 } // namespace
@@ -56,6 +62,26 @@ std::int32_t centralDirectoryStart(const TEOCHInfo& eoch)
 platform::File openArchiveForReading(const std::string& fileName)
 {
     return platform::File::open(fileName, platform::Access::Read, platform::Share::DenyWrite);
+}
+
+zipformat::ArchiveEnd ReadArchiveEnd(const TZip& zip, platform::File& file)
+{
+    const auto readAt = [&file](std::int64_t position, std::size_t size) {
+        std::string bytes(size, '\0');
+        file.seek(position);
+        bytes.resize(file.read(bytes.data(), size));
+        return bytes;
+    };
+    zipformat::ArchiveEnd end;
+    switch (zipformat::readArchiveEnd(zip.EOCH.record(), zip.EOCH.Position, readAt, end)) {
+    case zipformat::Zip64Read::Fits:
+        return end;
+    case zipformat::Zip64Read::TooLarge:
+        tooLarge(zip.ZipFileName);
+    case zipformat::Zip64Read::Damaged:
+        break;
+    }
+    throw ZipException(msg::ErrorReadingCentralHeader, 0, zip.ZipFileName);
 }
 
 std::int32_t FindCentralDirEnd(platform::File& file)
@@ -78,23 +104,24 @@ std::int32_t FindCentralDirEnd(platform::File& file)
     return -1;
 }
 
-bool ReadCentralDirectory(TZip& zip, platform::File& file)
+bool ReadCentralDirectory(TZip& zip, platform::File& file, const zipformat::ArchiveEnd& end)
 {
-    const TEOCHInfo& eoch = zip.EOCH;
-    const std::int32_t start = centralDirectoryStart(eoch);
+    const std::int32_t start = directoryStart(end);
     if (start < 0)
         return false;
     file.seek(start);
 
     std::optional<FileSource> source(std::in_place, file);
-    for (std::uint32_t read = 0; read < eoch.TotalEntries;) {
+    for (std::uint64_t read = 0; read < end.totalEntries;) {
         zipformat::CentralEntry entry;
         const zipformat::EntryRead outcome = zipformat::readCentralEntry(*source, entry);
-        if (outcome == zipformat::EntryRead::HeaderCutShort && eoch.ThisDiskNumber != 0) {
+        if (outcome == zipformat::EntryRead::TooLarge)
+            tooLarge(zip.ZipFileName);
+        if (outcome == zipformat::EntryRead::HeaderCutShort && end.thisDisk != 0) {
             // On a multi-disk archive the directory goes on at the start of
             // the next disk.
             const std::int32_t disk = GetSpanDiskNumber(zip.ZipFileName);
-            if (disk == 0 || disk > eoch.ThisDiskNumber)
+            if (disk == 0 || static_cast<std::uint32_t>(disk) > end.thisDisk)
                 return false;
             file.close();
             if (!RequestSpanDisk(zip.Ui(), zip.ZipFileName, checkedAdd(disk, 1)))

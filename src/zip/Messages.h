@@ -14,6 +14,7 @@ inline constexpr const char* InsertLastDisk =
 inline constexpr const char* InsertDisk =
     "Insert [ Disk %d ] of the Zip file into the floppy drive\nbefore pressing [ OK ] to continue ...";
 inline constexpr const char* ErrorReadingCentralHeader = "Error reading CentralFileHeader.";
+inline constexpr const char* ArchiveTooLarge = "\"%s\" is larger than 2 GiB; qvnlink handles archives up to 2 GiB";
 
 inline constexpr const char* NoArchiveOpen =
     "A Zip file must be openned or created before\nAdding, Deleting or Extracting files.";

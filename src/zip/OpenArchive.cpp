@@ -75,6 +75,8 @@ void TZip::ReadDirectory()
         return;
 
     platform::File file = openArchiveForReading(ZipFileName);
+    if (file.size() > static_cast<std::int64_t>(zipformat::MaxValue))
+        throw ZipException(format(msg::ArchiveTooLarge, ZipFileName), 0, ZipFileName);
     std::int32_t position = FindCentralDirEnd(file);
     while (position == -1) {
         // Without an end record this may be an early disk of a multi-disk
@@ -101,7 +103,8 @@ void TZip::ReadDirectory()
     if (file.read(EOCH.Comment.data(), EOCH.CommentLength) != EOCH.CommentLength)
         EOCH.Comment.clear();
 
-    if (EOCH.TotalEntries == 0)
+    const zipformat::ArchiveEnd end = ReadArchiveEnd(*this, file);
+    if (end.totalEntries == 0)
         return;
     if (EOCH.CentralDirDisk != EOCH.ThisDiskNumber) {
         // The end record counts disks from 0, the labels from 1.
@@ -111,7 +114,7 @@ void TZip::ReadDirectory()
         file.close();
         file = openArchiveForReading(ZipFileName);
     }
-    if (!ReadCentralDirectory(*this, file)) {
+    if (!ReadCentralDirectory(*this, file, end)) {
         ClearFileInfos();
         throw ZipException(msg::ErrorReadingCentralHeader, 0, ZipFileName);
     }

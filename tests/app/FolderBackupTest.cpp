@@ -165,14 +165,14 @@ TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
         << failed.memo[0];
 }
 
-TEST_F(FolderBackup, AFolderOfMoreThan65535FilesIsLoggedWithTheReason)
+// A folder of more files than the end record counts was not backed up.
+TEST_F(FolderBackup, AFolderOfMoreThan65535FilesIsBackedUp)
 {
     test::TempDrive::writeManyFiles(d + "/Many", 70000);
     Panel panel({{"D:\\Many"}});
-    EXPECT_FALSE(Button3Click(ui, panel));
-    EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Many -- an archive holds at most 65535 entries, and this "
-                                                   "add would give it 70000"});
-    EXPECT_FALSE(fs::exists(d + "/zZipBackup/Many.zip"));
+    EXPECT_TRUE(Button3Click(ui, panel));
+    EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Many"});
+    EXPECT_EQ(entriesOf(ui, "D:\\zZipBackup\\Many.zip").size(), 70000U);
 }
 
 TEST_F(FolderBackup, SecondRunAddsIntoTheFirstArchive)

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "EngineFixture.h"
 
 namespace qvn::test {
@@ -42,6 +44,50 @@ TEST_F(Limits, AnEntryDeclaring2GiBIsNotExtracted)
     EXPECT_EQ(extractAll(cb), 1);
     EXPECT_EQ(cb.skips(), Lines{"big.txt:6"});
     EXPECT_EQ(folderNames(out_), Lines{"ok.txt"});
+}
+
+// ZIP64 records are read where their values fit; beyond 2 GiB - 1 the
+// archive is refused, by the extract and by an add into it.
+TEST_F(Limits, Zip64ValuesBeyond2GiBRefuseTheArchive)
+{
+    const struct {
+        const char* kind;
+        const char* patch; // on d, the archive; c, its first central header; e, its ZIP64 end record
+    } cases[] = {
+        {"an entry's size", "struct.pack_into('<Q', d, c + 46 + 5 + 4, 3 << 30)\n"},
+        {"the entry count", "struct.pack_into('<QQ', d, e + 24, 3 << 30, 3 << 30)\n"
+                            "struct.pack_into('<HH', d, len(d) - 14, 0xFFFF, 0xFFFF)\n"},
+        {"the directory's offset", "struct.pack_into('<Q', d, e + 48, 5 << 30)\n"
+                                   "struct.pack_into('<I', d, len(d) - 6, 0xFFFFFFFF)\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.kind);
+        std::filesystem::remove(host(zip_));
+        ASSERT_EQ(python("import zipfile, struct\n"
+                         "p = '" + host(zip_) + "'\n"
+                         "z = zipfile.ZipFile(p, 'w')\n"
+                         "z.writestr('a.txt', 'A' * 3000)\n"
+                         "z.writestr('b.txt', 'B' * 3000)\n"
+                         "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\n"
+                         "z.close()\n"
+                         "d = bytearray(open(p, 'rb').read())\n"
+                         "c = d.find(b'PK\\x01\\x02')\n"
+                         "e = d.find(b'PK\\x06\\x06')\n" +
+                         test.patch + "open(p, 'wb').write(d)\n"),
+                  0);
+        ScriptedCallback extract;
+        EXPECT_EQ(extractAll(extract), 0);
+        ASSERT_EQ(extract.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
+        EXPECT_NE(extract.messages[0].text.find("larger than 2 GiB"), std::string::npos) << extract.messages[0].text;
+        EXPECT_TRUE(folderNames(out_).empty());
+
+        write(src_ + "new.txt", "new");
+        const std::string before = read(zip_);
+        ScriptedCallback add;
+        EXPECT_EQ(addAll(add), 0);
+        ASSERT_EQ(add.codes().back(), QVN_MSG_RUN_FAILED);
+        EXPECT_TRUE(read(zip_) == before);
+    }
 }
 
 } // namespace

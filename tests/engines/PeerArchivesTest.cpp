@@ -9,6 +9,15 @@
 namespace qvn::test {
 namespace {
 
+// Python's zipfile with ZIP64 extras in every local header and, by its limits
+// set to nothing before the directory is written, in every central header
+// and a ZIP64 end record with its locator.
+const char* const kPythonZip64 =
+    "/usr/bin/python3 -c \"import zipfile,os\nz = zipfile.ZipFile('%z','w',zipfile.ZIP_DEFLATED)\n"
+    "for r,d,fs in os.walk('.'):\n for f in fs:\n  p = os.path.join(r,f)\n"
+    "  with open(p,'rb') as i, z.open(os.path.relpath(p),'w',force_zip64=True) as o: o.write(i.read())\n"
+    "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\nz.close()\"";
+
 struct Maker {
     const char* name;
     const char* command; // run in the source folder; %z is the archive
@@ -27,6 +36,12 @@ const Maker kMakers[] = {
     {"7zz AES-256 stored", "7zz a -tzip -bd -ppw -mem=AES256 -mx0 %z . >/dev/null", "pw"},
     {"python", "/usr/bin/python3 -c \"import zipfile,os\nwith zipfile.ZipFile('%z','w',zipfile.ZIP_DEFLATED) as z:\n"
                " [z.write(os.path.join(r,f), os.path.relpath(os.path.join(r,f))) for r,d,fs in os.walk('.') for f in fs]\"",
+     ""},
+    {"zip through a pipe (ZIP64 extras in the local headers)", "zip -qr - . | cat > %z", ""},
+    {"python, everything in ZIP64 form (extras, end record, locator)", kPythonZip64, ""},
+    {"bsdtar (a ./ entry)", "bsdtar --format zip -cf %z .", ""},
+    {"zip with a comment of 65535 bytes",
+     "zip -qr %z . && /usr/bin/python3 -c \"import zipfile\nwith zipfile.ZipFile('%z','a') as z: z.comment = b'c' * 65535\"",
      ""},
 };
 

@@ -150,8 +150,9 @@ TEST_F(DirectoryReader, FindsTheDirectory)
          {{{"a.txt", "1"}}, "", "x" + signature + std::string(30, '\0')},
          "",
          ""},
-        {"comment up to the window's end", {{{"a.txt", "1"}}, "", std::string(65513, 'c')}, "a.txt",
-         std::string(65513, 'c')},
+        // The scan stopped 65535 bytes before the end: longer comments failed.
+        {"the longest comment", {{{"a.txt", "1"}}, "", std::string(65535, 'c')}, "a.txt",
+         std::string(65535, 'c')},
         {"1000 disks", {{{"a.txt", "1"}}, "", "", 1000, 1000}, "a.txt", ""},
     };
     for (const auto& test : cases) {
@@ -210,7 +211,7 @@ TEST_F(DirectoryReader, RefusesBrokenArchives)
         {"empty file", "", notZip},
         {"shorter than an end record", EmptyArchive.substr(0, 21), notZip},
         {"no end signature", std::string(70000, 'z'), notZip},
-        {"end record followed by more than the window", EmptyArchive + std::string(65514, 'z'), notZip},
+        {"end record followed by more than the longest comment", EmptyArchive + std::string(65536, 'z'), notZip},
         {"1001 disks", disk1001.bytes(), notZip},
         {"central directory on disk 1001", centralDisk1001.bytes(), notZip},
         {"wrong header signature", wrongSignature, badHeader},
@@ -250,18 +251,18 @@ TEST_F(DirectoryReader, NoEntriesMeansNoDirectoryRead)
     EXPECT_TRUE(zip.FileInfos.empty());
 }
 
-// Positions and sizes are 32-bit signed: what does not fit raises the range
-// error instead of wrapping.
-TEST_F(DirectoryReader, SizesBeyondTwoGibibytesAreRangeErrors)
+// Positions and sizes are 32-bit signed: what does not fit is refused
+// instead of wrapping, an archive of 2 GiB and more with its own message.
+TEST_F(DirectoryReader, SizesBeyondTwoGibibytesAreRefused)
 {
     FixtureArchive hugeDirectory{{{"a.txt", "1"}}};
     hugeDirectory.centralDirSize = 0x80000000U;
     write(hugeDirectory.bytes());
-    EXPECT_THROW(zip.OpenZipFile("C:\\a.zip"), platform::RangeError);
+    EXPECT_EQ(openingError(), "Error reading CentralFileHeader.");
 
     write(EmptyArchive);
     std::filesystem::resize_file(c + "/a.zip", 0x80000000ULL); // sparse
-    EXPECT_THROW(zip.OpenZipFile("C:\\a.zip"), platform::RangeError);
+    EXPECT_EQ(openingError(), "\"C:\\a.zip\" is larger than 2 GiB; qvnlink handles archives up to 2 GiB");
 }
 
 TEST_F(DirectoryReader, ReadDirectoryAgainFollowsTheFile)

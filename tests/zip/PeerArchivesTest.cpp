@@ -75,5 +75,39 @@ TEST_F(PeerArchives, PythonZipfileBehindAStub)
     EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "dir\\sub\\b.txt"}));
 }
 
+// "Error reading CentralFileHeader." for what Python writes in ZIP64 form,
+// behind a stub too; the end record behind the longest comment was not found.
+TEST_F(PeerArchives, Zip64RecordsAndTheLongestComment)
+{
+    run("/usr/bin/python3 -c \"import zipfile; z = zipfile.ZipFile('../inner.zip', 'w', zipfile.ZIP_DEFLATED); "
+        "z.write('a.txt'); z.write('dir/sub/b.txt'); z.comment = b'c' * 65535; "
+        "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0; z.close()\"");
+    for (const std::string stub : {"", "MZ stub"}) {
+        SCOPED_TRACE(stub);
+        TempDrive::writeFile(c + "/peer.zip", stub + TempDrive::readFile(c + "/inner.zip"));
+        TZip zip(ui);
+        zip.OpenZipFile("C:\\peer.zip");
+        ASSERT_EQ(zip.FileInfos.size(), 2U);
+        EXPECT_EQ(zip.FileInfos[1].FileName, "dir\\sub\\b.txt");
+        EXPECT_EQ(zip.FileInfos[1].UncompressedSize, 5000U);
+        EXPECT_EQ(zip.FileInfos[1].LocalHeaderOffset, zip.FileInfos[0].CompressedSize + 30U + 5U)
+            << "from the ZIP64 extra field";
+        EXPECT_EQ(zip.EOCH.Comment.size(), 65535U);
+    }
+
+    // A value beyond 2 GiB - 1: the directory's offset.
+    run("/usr/bin/python3 -c \"import struct; d = bytearray(open('../inner.zip', 'rb').read()); "
+        "e = d.find(b'PK\\x06\\x06'); struct.pack_into('<Q', d, e + 48, 5 << 30); "
+        "struct.pack_into('<I', d, len(d) - 65535 - 6, 0xFFFFFFFF); open('../peer.zip', 'wb').write(d)\"");
+    TZip zip(ui);
+    try {
+        zip.OpenZipFile("C:\\peer.zip");
+        FAIL() << "opened";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "\"C:\\peer.zip\" is larger than 2 GiB; qvnlink handles archives up to 2 GiB");
+    }
+}
+
 } // namespace
 } // namespace qvn::zip

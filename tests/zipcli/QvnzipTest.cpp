@@ -339,23 +339,26 @@ TEST_F(Qvnzip, AFailedRunExitsWithTwoAndItsReason)
     EXPECT_EQ(treeOf(root + "/dest"), (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
 }
 
-// More files than an archive holds: a first backup gave a 22-byte empty
-// archive and status 0; into an existing archive nothing was added, status
-// 1 and nothing said.
-TEST_F(Qvnzip, AFolderOfMoreThan65535FilesFailsVisibly)
+// More files than the end record counts: a first backup gave a 22-byte empty
+// archive and status 0. The ZIP64 end record counts them now, and every
+// peer reads the archive back; an add into it reads that record again.
+TEST_F(Qvnzip, AFolderOfMoreThan65535FilesIsBackedUpAndReadBackByEveryPeer)
 {
     TempDrive::writeManyFiles(root + "/many", 70000);
-    const Outcome first = run("qvnzip add first.zip --base many");
-    EXPECT_EQ(first.status, 2);
-    EXPECT_NE(first.output.find("at most 65535 entries"), std::string::npos) << first.output;
-    EXPECT_FALSE(fs::exists(root + "/first.zip"));
+    ASSERT_EQ(run("qvnzip add many.zip --base many").status, 0);
+    ASSERT_EQ(run("qvnzip add many.zip --base src a.txt").status, 0);
+    expectRun("qvnzip list many.zip", 0, "70001 entries, 70006 bytes");
+    fs::create_directories(root + "/dest");
+    ASSERT_EQ(run("qvnzip extract many.zip -d dest").status, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root + "/dest"), fs::directory_iterator()), 70001);
+    EXPECT_EQ(TempDrive::readFile(root + "/dest/69999.txt"), "x");
 
-    ASSERT_EQ(run("qvnzip add into.zip --base src a.txt").status, 0);
-    const std::string before = TempDrive::readFile(root + "/into.zip");
-    const Outcome into = run("qvnzip add into.zip --base many");
-    EXPECT_EQ(into.status, 2);
-    EXPECT_NE(into.output.find("at most 65535 entries"), std::string::npos) << into.output;
-    EXPECT_TRUE(TempDrive::readFile(root + "/into.zip") == before);
+    expectRun("unzip -tq many.zip", 0, "No errors detected in compressed data of many.zip.");
+    expectRun("7zz t many.zip", 0, "Files: 70001");
+    expectRun("sh -c 'bsdtar -tf many.zip | wc -l'", 0, "70001");
+    expectRun("/usr/bin/python3 -c \"import zipfile\n"
+              "z = zipfile.ZipFile('many.zip'); print(len(z.infolist()), z.testzip())\"",
+              0, "70001 None");
 }
 
 // Ctrl-C on the terminal while a question waits for its answer: the question

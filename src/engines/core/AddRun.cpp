@@ -111,11 +111,6 @@ public:
             reporter_.endBatch();
             return 0;
         }
-        const std::size_t kept =
-            options_.grow ? static_cast<std::size_t>(std::count(replaced.begin(), replaced.end(), false)) : 0;
-        if (kept + items_.size() > kMaxEntries)
-            throw FormatError("an archive holds at most 65535 entries, and this add would give it " +
-                              std::to_string(kept + items_.size()));
 
         ArchiveWriter writer(options_.hostArchive);
         reportBatch();

@@ -135,8 +135,6 @@ void ArchiveWriter::dropEntry()
 
 void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mode)
 {
-    if (entries_.size() > kMaxEntries)
-        throw FormatError("an archive holds at most 65535 entries");
     if (comment.size() > 0xFFFF)
         throw FormatError("an archive comment holds at most 65535 bytes");
     std::int64_t directoryOffset = position_;
@@ -144,6 +142,11 @@ void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mod
     for (const auto& e : entries_)
         directory += encodeCentralHeader(e);
     write(directory);
+    // More entries than the end record counts: the ZIP64 end record counts
+    // them, and the end record says so.
+    if (entries_.size() > kMaxEntries)
+        write(zipformat::encodeZip64End(entries_.size(), directory.size(),
+                                        static_cast<std::uint64_t>(directoryOffset)));
     write(encodeEndRecord(static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(directory.size()),
                           static_cast<std::uint32_t>(directoryOffset), comment));
     flush();

@@ -99,4 +99,12 @@ std::optional<std::vector<std::string>> safeNameParts(std::string_view entryName
     return parts;
 }
 
+bool namesTheDestination(std::string_view entryName, bool backslashIsSeparator)
+{
+    if (entryName.empty() || entryName.front() == '/' || (backslashIsSeparator && entryName.front() == '\\'))
+        return false;
+    const std::vector<std::string_view> parts = splitParts(entryName, backslashIsSeparator);
+    return std::ranges::all_of(parts, [](std::string_view part) { return part == "."; });
+}
+
 } // namespace qvn::engines

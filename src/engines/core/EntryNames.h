@@ -22,6 +22,10 @@ std::string storedNameOf(std::string_view pathText);
 // an ordinary character of a name, as a colon is).
 std::optional<std::vector<std::string>> safeNameParts(std::string_view entryName, bool backslashIsSeparator);
 
+// Whether a name stands for the destination folder itself: "./" (bsdtar
+// writes it), ".", "./.", nothing but "." parts below no root.
+bool namesTheDestination(std::string_view entryName, bool backslashIsSeparator);
+
 // Case-insensitive (ASCII) equality, as path texts compare.
 bool sameName(std::string_view a, std::string_view b);
 

@@ -138,6 +138,9 @@ private:
         bool directory = entry.isDirectory();
         if (directory && (!options_.recreateFolders || options_.freshen || options_.testOnly))
             return;
+        // The destination itself: there already, nothing to create.
+        if (directory && namesTheDestination(entry.name, !entry.madeOnUnix()))
+            return;
         // Refused before anything is created: a name that could leave the
         // destination, or one too long for this host below it.
         auto parts = safeNameParts(entry.name, !entry.madeOnUnix());

@@ -10,6 +10,7 @@ namespace qvn::engines {
 namespace {
 
 constexpr std::uint16_t kMaxDiskNumber = 1000;
+constexpr const char* kTooLarge = "the archive is larger than 2 GiB; qvnlink handles archives up to 2 GiB";
 
 std::string readAt(int fd, std::int64_t offset, std::size_t size)
 {
@@ -48,12 +49,12 @@ std::int64_t findEndRecord(int fd, std::int64_t fileSize)
     return tailStart + static_cast<std::int64_t>(*at);
 }
 
-std::optional<std::string> disagreementOf(const zipformat::EndRecord& end, std::int64_t walked, std::int64_t shift)
+std::optional<std::string> disagreementOf(const zipformat::ArchiveEnd& end, std::int64_t walked, std::int64_t shift)
 {
     if (end.entriesOnDisk != end.totalEntries)
         return "its end record counts " + std::to_string(end.entriesOnDisk) + " entries on this disk but " +
                std::to_string(end.totalEntries) + " in all";
-    if (walked != end.centralDirSize)
+    if (static_cast<std::uint64_t>(walked) != end.centralDirSize)
         return "its end record gives a central directory of " + std::to_string(end.centralDirSize) +
                " bytes, but its " + std::to_string(end.totalEntries) + " entries take " + std::to_string(walked);
     if (shift < 0)
@@ -67,29 +68,38 @@ std::optional<std::string> disagreementOf(const zipformat::EndRecord& end, std::
 ZipDirectory readZipDirectory(int fd, std::int64_t fileSize)
 {
     if (fileSize > kMaxSize)
-        throw FormatError("archives of 2 GiB and more are not supported");
+        throw FormatError(kTooLarge);
     if (fileSize < static_cast<std::int64_t>(zipformat::EndRecordSize))
         throw FormatError("this is not a ZIP archive (too short)");
     const std::int64_t endAt = findEndRecord(fd, fileSize);
-    const zipformat::EndRecord end = zipformat::decodeEndRecord(readAt(fd, endAt, zipformat::EndRecordSize));
+    const zipformat::EndRecord record = zipformat::decodeEndRecord(readAt(fd, endAt, zipformat::EndRecordSize));
+    zipformat::ArchiveEnd end;
+    const auto readAtFd = [fd](std::int64_t position, std::size_t size) {
+        std::string data(size, '\0');
+        data.resize(preadFull(fd, data.data(), size, position));
+        return data;
+    };
+    const zipformat::Zip64Read zip64 = zipformat::readArchiveEnd(record, endAt, readAtFd, end);
+    if (zip64 == zipformat::Zip64Read::TooLarge)
+        throw FormatError(kTooLarge);
+    if (zip64 == zipformat::Zip64Read::Damaged)
+        throw FormatError("the ZIP64 end record is missing or cut short");
     if (end.thisDisk > kMaxDiskNumber || end.centralDirDisk > kMaxDiskNumber)
         throw FormatError("this is not a ZIP archive (disk numbers beyond 1000)");
     if (end.thisDisk != 0 || end.centralDirDisk != 0)
         throw FormatError("archives spread over several disks are not supported");
-    const auto locatorAt = endAt - static_cast<std::int64_t>(zipformat::Zip64LocatorSize);
-    if (locatorAt >= 0 && zipformat::hasSignature(readAt(fd, locatorAt, 4), 0, zipformat::Zip64LocatorSignature))
-        throw FormatError("ZIP64 archives are not supported");
 
     ZipDirectory dir;
     // A comment cut short by the end of the file is no comment.
-    dir.comment.resize(end.commentLength);
+    dir.comment.resize(record.commentLength);
     const auto commentAt = endAt + static_cast<std::int64_t>(zipformat::EndRecordSize);
     if (preadFull(fd, dir.comment.data(), dir.comment.size(), commentAt) != dir.comment.size())
         dir.comment.clear();
-    const std::optional<std::int64_t> start = zipformat::centralDirectoryStart(endAt, end);
+    const std::optional<std::int64_t> start = zipformat::centralDirectoryStart(end);
+    const auto storedOffset = static_cast<std::int64_t>(end.centralDirOffset);
     if (end.totalEntries == 0) {
-        dir.directoryOffset = dir.prefixSize = start.value_or(endAt);
-        dir.disagreement = disagreementOf(end, 0, dir.directoryOffset - end.centralDirOffset);
+        dir.directoryOffset = dir.prefixSize = start.value_or(end.directoryEnd);
+        dir.disagreement = disagreementOf(end, 0, dir.directoryOffset - storedOffset);
         return dir;
     }
     if (!start)
@@ -97,12 +107,15 @@ ZipDirectory readZipDirectory(int fd, std::int64_t fileSize)
     dir.directoryOffset = *start;
     dir.prefixSize = *start;
 
-    const std::int64_t shift = *start - end.centralDirOffset; // data ahead of the archive proper
+    const std::int64_t shift = *start - storedOffset; // data ahead of the archive proper
     FdSource source(fd, *start);
-    dir.entries.reserve(end.totalEntries);
-    for (std::uint32_t i = 0; i < end.totalEntries; ++i) {
+    dir.entries.reserve(static_cast<std::size_t>(end.totalEntries));
+    for (std::uint64_t i = 0; i < end.totalEntries; ++i) {
         zipformat::CentralEntry stored;
-        if (zipformat::readCentralEntry(source, stored) != zipformat::EntryRead::Done)
+        const zipformat::EntryRead outcome = zipformat::readCentralEntry(source, stored);
+        if (outcome == zipformat::EntryRead::TooLarge)
+            throw FormatError(kTooLarge, 0, stored.name);
+        if (outcome != zipformat::EntryRead::Done)
             throw FormatError("the central directory is damaged (entry " + std::to_string(i + 1) + " of " +
                               std::to_string(end.totalEntries) + " cannot be read)");
         EntryInfo e = entryOf(stored);

@@ -26,9 +26,9 @@ struct ZipDirectory {
 };
 
 // Reads the end record and central directory of an archive of fileSize
-// bytes. Raises FormatError for a file that is no archive, for split and
-// ZIP64 archives, for archives beyond 2 GiB - 1 and for a central directory
-// that cannot be walked.
+// bytes, ZIP64 records included. Raises FormatError for a file that is no
+// archive, for split archives, for archives or values beyond 2 GiB - 1 and
+// for a central directory that cannot be walked.
 ZipDirectory readZipDirectory(int fd, std::int64_t fileSize);
 
 // Where each entry's data starts, from its local header: nullopt for an

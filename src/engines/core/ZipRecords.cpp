@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "DosTime.h"
 
 namespace qvn::engines {
@@ -88,7 +90,8 @@ EntryInfo entryOf(const zipformat::CentralEntry& stored)
     e.internalAttributes = h.internalAttributes;
     e.externalAttributes = h.externalAttributes;
     e.offset = h.localHeaderOffset;
-    e.extra = stored.extra;
+    // Its values are in the header now; a copied entry gets a new offset.
+    e.extra = zipformat::withoutExtraField(stored.extra, zipformat::Zip64ExtraId);
     e.comment = stored.comment;
     return e;
 }
@@ -136,8 +139,8 @@ std::string encodeEndRecord(std::uint32_t entries, std::uint32_t directorySize,
                             std::uint32_t directoryOffset, std::string_view comment)
 {
     zipformat::EndRecord r;
-    r.entriesOnDisk = static_cast<std::uint16_t>(entries);
-    r.totalEntries = static_cast<std::uint16_t>(entries);
+    // Beyond 65534 entries all ones: the ZIP64 end record counts them.
+    r.entriesOnDisk = r.totalEntries = static_cast<std::uint16_t>(std::min<std::uint32_t>(entries, 0xFFFF));
     r.centralDirSize = directorySize;
     r.centralDirOffset = directoryOffset;
     r.commentLength = length16(comment.size());

@@ -16,7 +16,8 @@ namespace qvn::engines {
 inline constexpr std::size_t kEncryptionHeaderSize = 12;
 // The largest size or position this engine handles: 2 GiB - 1.
 inline constexpr std::int64_t kMaxSize = 0x7FFFFFFF;
-// The most entries an archive holds: its end record counts them in 16 bits.
+// The most entries the end record counts; beyond them a ZIP64 end record
+// counts them.
 inline constexpr std::size_t kMaxEntries = 0xFFFF;
 
 namespace flag {
@@ -62,7 +63,8 @@ struct EntryInfo {
     std::time_t modified() const;
 };
 
-// An entry from its stored central-directory record; the offset as stored.
+// An entry from its stored central-directory record; the offset as stored,
+// the ZIP64 extra field dropped (its values are in the header).
 EntryInfo entryOf(const zipformat::CentralEntry& stored);
 
 // The extended-timestamp extra field carrying the modification time.

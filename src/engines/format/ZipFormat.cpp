@@ -27,6 +27,17 @@ void put32(std::string& out, std::uint32_t value)
     put16(out, value >> 16);
 }
 
+std::uint64_t get64(std::string_view bytes, std::size_t at)
+{
+    return get32(bytes, at) | (static_cast<std::uint64_t>(get32(bytes, at + 4)) << 32);
+}
+
+void put64(std::string& out, std::uint64_t value)
+{
+    put32(out, static_cast<std::uint32_t>(value & 0xFFFFFFFF));
+    put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+
 bool hasSignature(std::string_view bytes, std::size_t at, std::uint32_t signature)
 {
     return at + 4 <= bytes.size() && get32(bytes, at) == signature;
@@ -141,6 +152,136 @@ std::string encodeLocalHeader(const LocalHeader& h)
     return out;
 }
 
+Zip64Locator decodeZip64Locator(std::string_view bytes)
+{
+    Zip64Locator l;
+    l.signature = get32(bytes, 0);
+    l.endRecordDisk = get32(bytes, 4);
+    l.endRecordOffset = get64(bytes, 8);
+    l.totalDisks = get32(bytes, 16);
+    return l;
+}
+
+std::string encodeZip64Locator(const Zip64Locator& l)
+{
+    std::string out;
+    out.reserve(Zip64LocatorSize);
+    put32(out, l.signature);
+    put32(out, l.endRecordDisk);
+    put64(out, l.endRecordOffset);
+    put32(out, l.totalDisks);
+    return out;
+}
+
+Zip64EndRecord decodeZip64EndRecord(std::string_view bytes)
+{
+    Zip64EndRecord r;
+    r.signature = get32(bytes, 0);
+    r.recordSize = get64(bytes, 4);
+    r.versionMadeBy = get16(bytes, 12);
+    r.versionNeeded = get16(bytes, 14);
+    r.thisDisk = get32(bytes, 16);
+    r.centralDirDisk = get32(bytes, 20);
+    r.entriesOnDisk = get64(bytes, 24);
+    r.totalEntries = get64(bytes, 32);
+    r.centralDirSize = get64(bytes, 40);
+    r.centralDirOffset = get64(bytes, 48);
+    return r;
+}
+
+std::string encodeZip64EndRecord(const Zip64EndRecord& r)
+{
+    std::string out;
+    out.reserve(Zip64EndRecordSize);
+    put32(out, r.signature);
+    put64(out, r.recordSize);
+    put16(out, r.versionMadeBy);
+    put16(out, r.versionNeeded);
+    put32(out, r.thisDisk);
+    put32(out, r.centralDirDisk);
+    put64(out, r.entriesOnDisk);
+    put64(out, r.totalEntries);
+    put64(out, r.centralDirSize);
+    put64(out, r.centralDirOffset);
+    return out;
+}
+
+namespace {
+
+constexpr std::uint16_t Marker16 = 0xFFFF;
+constexpr std::uint32_t Marker32 = 0xFFFFFFFF;
+
+// The ZIP64 end record the locator leads to, and its position: where the
+// locator says, else right before the locator.
+std::optional<std::pair<Zip64EndRecord, std::int64_t>> findZip64EndRecord(std::int64_t locatorPosition,
+                                                                           const Zip64Locator& locator,
+                                                                           const ReadAt& readAt)
+{
+    const auto before = locatorPosition - static_cast<std::int64_t>(Zip64EndRecordSize);
+    if (before < 0)
+        return std::nullopt;
+    for (const std::uint64_t position : {locator.endRecordOffset, static_cast<std::uint64_t>(before)}) {
+        if (position > static_cast<std::uint64_t>(before))
+            continue;
+        const auto at = static_cast<std::int64_t>(position);
+        const std::string bytes = readAt(at, Zip64EndRecordSize);
+        if (bytes.size() == Zip64EndRecordSize && hasSignature(bytes, 0, Zip64EndRecordSignature))
+            return std::pair{decodeZip64EndRecord(bytes), at};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Zip64Read readArchiveEnd(const EndRecord& end, std::int64_t endPosition, const ReadAt& readAt, ArchiveEnd& out)
+{
+    out.thisDisk = end.thisDisk;
+    out.centralDirDisk = end.centralDirDisk;
+    out.entriesOnDisk = end.entriesOnDisk;
+    out.totalEntries = end.totalEntries;
+    out.centralDirSize = end.centralDirSize;
+    out.centralDirOffset = end.centralDirOffset;
+    out.directoryEnd = endPosition;
+    const auto locatorPosition = endPosition - static_cast<std::int64_t>(Zip64LocatorSize);
+    if (locatorPosition < 0)
+        return Zip64Read::Fits;
+    const std::string locatorBytes = readAt(locatorPosition, Zip64LocatorSize);
+    if (locatorBytes.size() != Zip64LocatorSize || !hasSignature(locatorBytes, 0, Zip64LocatorSignature))
+        return Zip64Read::Fits;
+    const auto found = findZip64EndRecord(locatorPosition, decodeZip64Locator(locatorBytes), readAt);
+    if (!found)
+        return Zip64Read::Damaged;
+    const auto& [zip64, position] = *found;
+    out.directoryEnd = position;
+    if (end.thisDisk == Marker16)
+        out.thisDisk = zip64.thisDisk;
+    if (end.centralDirDisk == Marker16)
+        out.centralDirDisk = zip64.centralDirDisk;
+    if (end.entriesOnDisk == Marker16)
+        out.entriesOnDisk = zip64.entriesOnDisk;
+    if (end.totalEntries == Marker16)
+        out.totalEntries = zip64.totalEntries;
+    if (end.centralDirSize == Marker32)
+        out.centralDirSize = zip64.centralDirSize;
+    if (end.centralDirOffset == Marker32)
+        out.centralDirOffset = zip64.centralDirOffset;
+    for (const std::uint64_t value : {out.entriesOnDisk, out.totalEntries, out.centralDirSize, out.centralDirOffset})
+        if (value > MaxValue)
+            return Zip64Read::TooLarge;
+    return Zip64Read::Fits;
+}
+
+std::string encodeZip64End(std::uint64_t entries, std::uint64_t directorySize, std::uint64_t directoryOffset)
+{
+    Zip64EndRecord record;
+    record.entriesOnDisk = record.totalEntries = entries;
+    record.centralDirSize = directorySize;
+    record.centralDirOffset = directoryOffset;
+    Zip64Locator locator;
+    locator.endRecordOffset = directoryOffset + directorySize;
+    return encodeZip64EndRecord(record) + encodeZip64Locator(locator);
+}
+
 std::optional<std::size_t> findEndRecord(std::string_view tail)
 {
     if (tail.size() < EndRecordSize)
@@ -152,9 +293,9 @@ std::optional<std::size_t> findEndRecord(std::string_view tail)
     return std::nullopt;
 }
 
-std::optional<std::int64_t> centralDirectoryStart(std::int64_t endRecordPosition, const EndRecord& record)
+std::optional<std::int64_t> centralDirectoryStart(const ArchiveEnd& end)
 {
-    const std::int64_t start = endRecordPosition - static_cast<std::int64_t>(record.centralDirSize);
+    const std::int64_t start = end.directoryEnd - static_cast<std::int64_t>(end.centralDirSize);
     if (start < 0)
         return std::nullopt;
     return start;
@@ -181,6 +322,35 @@ std::size_t BlockSource::read(char* buffer, std::size_t size)
     return done;
 }
 
+namespace {
+
+// The header's marked fields from the ZIP64 extra field, which holds 8 bytes
+// each for the size, the compressed size and the offset, in that order, and
+// only for those marked.
+EntryRead applyZip64Extra(CentralEntry& entry)
+{
+    CentralHeader& h = entry.header;
+    std::uint32_t* marked[3] = {};
+    std::size_t count = 0;
+    for (std::uint32_t* field : {&h.size, &h.compressedSize, &h.localHeaderOffset})
+        if (*field == Marker32)
+            marked[count++] = field;
+    if (count == 0)
+        return EntryRead::Done;
+    const std::optional<std::string_view> zip64 = findExtraField(entry.extra, Zip64ExtraId);
+    if (!zip64 || zip64->size() < 8 * count)
+        return EntryRead::Damaged;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t value = get64(*zip64, 8 * i);
+        if (value > MaxValue)
+            return EntryRead::TooLarge;
+        *marked[i] = static_cast<std::uint32_t>(value);
+    }
+    return EntryRead::Done;
+}
+
+} // namespace
+
 EntryRead readCentralEntry(RecordSource& source, CentralEntry& entry)
 {
     std::string fixed(CentralHeaderSize, '\0');
@@ -196,7 +366,7 @@ EntryRead readCentralEntry(RecordSource& source, CentralEntry& entry)
         if (source.read(text->data(), length) != length)
             return EntryRead::Damaged;
     }
-    return EntryRead::Done;
+    return applyZip64Extra(entry);
 }
 
 std::optional<std::string_view> findExtraField(std::string_view extra, std::uint16_t id)
@@ -212,6 +382,22 @@ std::optional<std::string_view> findExtraField(std::string_view extra, std::uint
         at += 4 + size;
     }
     return std::nullopt;
+}
+
+std::string withoutExtraField(std::string_view extra, std::uint16_t id)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const std::size_t size = get16(extra, at + 2);
+        if (at + 4 + size > extra.size())
+            break;
+        if (get16(extra, at) != id)
+            kept.append(extra.substr(at, 4 + size));
+        at += 4 + size;
+    }
+    kept.append(extra.substr(at));
+    return kept;
 }
 
 } // namespace qvn::zipformat
