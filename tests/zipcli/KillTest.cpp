@@ -164,6 +164,18 @@ TEST_F(Kill, AnyMomentOfTheRestoreAfterACancelLeavesTheOldOrTheNewArchive)
     expectOldOrNew("cancelled");
     EXPECT_TRUE(TempDrive::readFile(root + "/backups/a.zip") == oldBytes);
     EXPECT_EQ(fs::hard_link_count(root + "/backups/a.zip"), 1U);
+
+    // The rename back reaches the disk: the last sync of the run comes after
+    // it, when the old archive is in place under its one name again.
+    bool restoredAtTheLastSync = false;
+    for (int n = 2; n < 100; ++n) {
+        reset();
+        if (!add(cancel + ",fsync:" + std::to_string(n) + ":stop", "src").killed)
+            break;
+        restoredAtTheLastSync = TempDrive::readFile(root + "/backups/a.zip") == oldBytes &&
+                                fs::hard_link_count(root + "/backups/a.zip") == 1U;
+    }
+    EXPECT_TRUE(restoredAtTheLastSync);
 }
 
 } // namespace
