@@ -68,4 +68,22 @@ std::int32_t EngineTest::extractAll(ScriptedCallback& callback, const std::strin
     return block.run();
 }
 
+void EngineTest::expectRefusedByBothEngines(const std::string& reason)
+{
+    ScriptedCallback extract;
+    EXPECT_EQ(extractAll(extract), 0);
+    ASSERT_EQ(extract.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
+    EXPECT_NE(extract.messages[0].text.find(reason), std::string::npos) << extract.messages[0].text;
+    EXPECT_TRUE(folderNames(out_).empty());
+
+    write(src_ + "new.txt", "new");
+    const std::string before = read(zip_);
+    ScriptedCallback add;
+    EXPECT_EQ(addAll(add), 0);
+    ASSERT_EQ(add.codes().back(), QVN_MSG_RUN_FAILED);
+    EXPECT_NE(add.messages.back().text.find(reason), std::string::npos) << add.messages.back().text;
+    EXPECT_TRUE(read(zip_) == before);
+    EXPECT_EQ(folderNames("C:\\zip"), std::vector<std::string>{"a.zip"});
+}
+
 } // namespace qvn::test

@@ -30,6 +30,11 @@ protected:
     std::int32_t addAll(ScriptedCallback& callback, const std::string& password = {});
     std::int32_t extractAll(ScriptedCallback& callback, const std::string& password = {});
 
+    // The archive at zip_ is refused by both engines with a reason holding
+    // `reason`: the extract writes nothing, an add of a new file into it
+    // leaves it as it was.
+    void expectRefusedByBothEngines(const std::string& reason);
+
     const std::string zip_ = "C:\\zip\\a.zip";
     const std::string src_ = "C:\\src\\";
     const std::string out_ = "C:\\out";

@@ -40,20 +40,7 @@ TEST_F(HostileArchives, OverlappingEntriesAreRefused)
                          "c2 = d.find(b'PK\\x01\\x02', c + 4)\n" +
                          test.patch + "open(p, 'wb').write(d)\n"),
                   0);
-        ScriptedCallback extract;
-        EXPECT_EQ(extractAll(extract), 0);
-        ASSERT_EQ(extract.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
-        EXPECT_NE(extract.messages[0].text.find("overlap"), std::string::npos) << extract.messages[0].text;
-        EXPECT_TRUE(folderNames(out_).empty());
-
-        write(src_ + "new.txt", "new");
-        const std::string before = read(zip_);
-        ScriptedCallback add;
-        EXPECT_EQ(addAll(add), 0);
-        ASSERT_EQ(add.codes().back(), QVN_MSG_RUN_FAILED);
-        EXPECT_NE(add.messages.back().text.find("overlap"), std::string::npos) << add.messages.back().text;
-        EXPECT_TRUE(read(zip_) == before);
-        EXPECT_EQ(folderNames("C:\\zip"), Lines{"a.zip"});
+        expectRefusedByBothEngines("overlap");
     }
 }
 

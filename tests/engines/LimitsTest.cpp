@@ -75,18 +75,7 @@ TEST_F(Limits, Zip64ValuesBeyond2GiBRefuseTheArchive)
                          "e = d.find(b'PK\\x06\\x06')\n" +
                          test.patch + "open(p, 'wb').write(d)\n"),
                   0);
-        ScriptedCallback extract;
-        EXPECT_EQ(extractAll(extract), 0);
-        ASSERT_EQ(extract.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
-        EXPECT_NE(extract.messages[0].text.find("larger than 2 GiB"), std::string::npos) << extract.messages[0].text;
-        EXPECT_TRUE(folderNames(out_).empty());
-
-        write(src_ + "new.txt", "new");
-        const std::string before = read(zip_);
-        ScriptedCallback add;
-        EXPECT_EQ(addAll(add), 0);
-        ASSERT_EQ(add.codes().back(), QVN_MSG_RUN_FAILED);
-        EXPECT_TRUE(read(zip_) == before);
+        expectRefusedByBothEngines("larger than 2 GiB");
     }
 }
 
