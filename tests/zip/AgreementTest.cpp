@@ -116,6 +116,8 @@ TEST_F(Agreement, TheEngineExtractsWhatTheComponentLists)
     const std::string bytes = two.bytes();
     FixtureArchive commented = two;
     commented.comment = "a comment";
+    FixtureArchive longestComment = two;
+    longestComment.comment = std::string(65535, 'c');
     FixtureArchive undercounted{{{"a.txt", "1"}, {"b.txt", "2"}, {"c.txt", "3"}}};
     undercounted.totalEntries = 2;
     FixtureArchive hugeOffset = two;
@@ -139,6 +141,7 @@ TEST_F(Agreement, TheEngineExtractsWhatTheComponentLists)
         {"one byte after the comment", commented.bytes() + "x"},
         {"data after the comment", commented.bytes() + std::string(100, '#')},
         {"comment cut short", commented.bytes().substr(0, commented.bytes().size() - 4)},
+        {"the longest comment", longestComment.bytes()},
         {"end signature inside the comment", signatureInComment.bytes()},
         {"data ahead of the archive", stub.bytes()},
         {"end record undercounting its directory", undercounted.bytes()},
