@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/Error.h"
+#include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "zip/Format.h"
@@ -15,6 +16,22 @@ namespace {
 
 constexpr const char* SavedPrefix = "zzz";
 
+// A copy whose content is on the disk: a restore renames it over the
+// archive, and that rename must not reach the disk before the content does.
+// false when refused (errno set).
+bool copyToDisk(const std::string& from, const std::string& to)
+{
+    if (!platform::copyFile(from, to, false))
+        return false;
+    try {
+        platform::File::open(to, platform::Access::Write, platform::Share::Exclusive).sync();
+        return true;
+    } catch (const platform::FileError& error) {
+        errno = error.systemCode();
+        return false;
+    }
+}
+
 // A copy of the archive beside it, for a file system without links.
 std::string copyBeside(const std::string& archive)
 {
@@ -25,7 +42,7 @@ std::string copyBeside(const std::string& archive)
         throw ZipException(format(msg::FolderTakesNoNewFile, archive) + " " + systemErrorMessage(error.systemCode()),
                            error.systemCode(), archive);
     }
-    if (!platform::copyFile(archive, copy, false)) {
+    if (!copyToDisk(archive, copy)) {
         const int code = errno;
         platform::deleteFile(copy);
         throw ZipException(format(msg::CannotKeepArchive, archive) + " " + systemErrorMessage(code), code, archive);

@@ -5,7 +5,9 @@
  * from 1) the process
  *   stop        stops itself (SIGSTOP) before the call is made,
  *   stop-after  stops itself after the call returned,
- *   interrupt   sends itself SIGINT (as Ctrl-C would) before the call.
+ *   interrupt   sends itself SIGINT (as Ctrl-C would) before the call,
+ *   fail        makes the call fail with EPERM instead (as link does where
+ *               the file system has no links).
  * The calls: write, pwrite, fsync, rename, renameat, link, linkat, unlink,
  * unlinkat. A test waits for the stop, kills the process and looks at what
  * it left behind. */
@@ -54,9 +56,11 @@ static void readPoints(void)
     atomic_store(&pointCount, count);
 }
 
-/* Acts on the points that the n-th call of a kind reaches, before or after it. */
-static void act(const char* call, long n, int after)
+/* Acts on the points that the n-th call of a kind reaches, before or after
+ * it; whether the call is to fail instead of being made. */
+static int act(const char* call, long n, int after)
 {
+    int fail = 0;
     for (int i = 0; i < atomic_load(&pointCount); ++i) {
         const struct Point* p = &points[i];
         if (p->when != n || strcmp(p->call, call) != 0)
@@ -65,9 +69,12 @@ static void act(const char* call, long n, int after)
             raise(SIGSTOP);
         else if (!after && strcmp(p->action, "interrupt") == 0)
             raise(SIGINT);
+        else if (!after && strcmp(p->action, "fail") == 0)
+            fail = 1;
         else if (after && strcmp(p->action, "stop-after") == 0)
             raise(SIGSTOP);
     }
+    return fail;
 }
 
 /* Counts a call of a kind; its number. */
@@ -83,7 +90,10 @@ static long count(enum Kind kind)
 #define AROUND(kind, type, invoke)         \
     do {                                   \
         const long n = count(kind);        \
-        act(calls[kind], n, 0);            \
+        if (act(calls[kind], n, 0)) {      \
+            errno = EPERM;                 \
+            return -1;                     \
+        }                                  \
         type result = invoke;              \
         const int saved = errno;           \
         act(calls[kind], n, 1);            \

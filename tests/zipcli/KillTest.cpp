@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "platform/FileSystem.h"
@@ -164,6 +165,52 @@ TEST_F(Kill, AnyMomentOfTheRestoreAfterACancelLeavesTheOldOrTheNewArchive)
     expectOldOrNew("cancelled");
     EXPECT_TRUE(TempDrive::readFile(root + "/backups/a.zip") == oldBytes);
     EXPECT_EQ(fs::hard_link_count(root + "/backups/a.zip"), 1U);
+
+    // The rename back reaches the disk: the last sync of the run comes after
+    // it, when the old archive is in place under its one name again.
+    bool restoredAtTheLastSync = false;
+    for (int n = 2; n < 100; ++n) {
+        reset();
+        if (!add(cancel + ",fsync:" + std::to_string(n) + ":stop", "src").killed)
+            break;
+        restoredAtTheLastSync = TempDrive::readFile(root + "/backups/a.zip") == oldBytes &&
+                                fs::hard_link_count(root + "/backups/a.zip") == 1U;
+    }
+    EXPECT_TRUE(restoredAtTheLastSync);
+}
+
+// Where the file system has no links, the old archive is kept as a copy
+// beside it: a kill while the copy is made, during the add or during the
+// restore after a cancel leaves the old or the new archive all the same.
+TEST_F(Kill, WithoutLinksTheOldArchiveIsKeptAsACopy)
+{
+    const std::string noLinks = "link:1:fail";
+    reset();
+    ASSERT_TRUE(add(noLinks + ",renameat:1:stop", "src").killed);
+    EXPECT_EQ(fs::hard_link_count(root + "/backups/a.zip"), 1U);
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(root + "/backups"))
+        copies += entry.path().filename() != "a.zip" && TempDrive::readFile(entry.path().string()) == oldBytes;
+    EXPECT_EQ(copies, 1) << "the old archive copied beside it";
+
+    EXPECT_GE(killAtEveryCall("write", "stop", noLinks), 1) << "the copy written";
+    killAtEveryCall("pwrite", "stop", noLinks);
+    for (const char* action : {"stop", "stop-after"})
+        EXPECT_GE(killAtEveryCall("renameat", action, noLinks), 1) << "the new archive renamed into place";
+    reset();
+    EXPECT_EQ(add(noLinks, "src").status, 0);
+    expectOldOrNew("added");
+    EXPECT_TRUE(TempDrive::readFile(root + "/backups/a.zip") == newBytes);
+    EXPECT_EQ(TempDrive::namesIn(root + "/backups"), std::set<std::string>{"a.zip"});
+
+    // The copy's sync comes first, then the engine's sync of its new archive.
+    const std::string cancel = noLinks + ",fsync:2:interrupt";
+    for (const char* action : {"stop", "stop-after"})
+        EXPECT_GE(killAtEveryCall("rename", action, cancel), 1) << "the copy renamed back";
+    reset();
+    EXPECT_EQ(add(cancel, "src").status, 3);
+    EXPECT_TRUE(TempDrive::readFile(root + "/backups/a.zip") == oldBytes);
+    EXPECT_EQ(TempDrive::namesIn(root + "/backups"), std::set<std::string>{"a.zip"});
 }
 
 } // namespace
