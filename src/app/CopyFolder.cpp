@@ -1,5 +1,6 @@
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/FolderBackup.h"
 #include "platform/FileSearch.h"
@@ -9,8 +10,9 @@ namespace qvn::app {
 
 namespace {
 
-// Copies a tree file by file, asking before it replaces anything, and shows
-// its progress once the copy has taken more than a moment.
+// Copies a tree file by file, asking before it replaces a file (until the
+// user answers Yes to all), and shows its progress once the copy has taken
+// more than a moment.
 class FolderCopy {
 public:
     explicit FolderCopy(ui::UiServices& ui) : ui_(ui), start_(std::chrono::steady_clock::now()) {}
@@ -26,7 +28,7 @@ public:
             const std::string from = source + "\\" + entry.name;
             const std::string to = destination + "\\" + entry.name;
             const bool copied = (entry.attributes & platform::attr::Directory) != 0 ? copy(from, to)
-                                                                                   : copyFile(from, to, entry.size);
+                                                                                   : copyFile(from, to, entry);
             if (!copied)
                 return false;
         }
@@ -34,30 +36,38 @@ public:
     }
 
 private:
-    bool copyFile(const std::string& from, const std::string& to, std::int64_t size)
+    bool copyFile(const std::string& from, const std::string& to, const platform::SearchRec& source)
     {
         showProgress(from);
         if (progress_ && progress_->cancelRequested())
             return false; // the progress box's Cancel, as Cancel on a question
         if (platform::copyFile(from, to, true)) {
-            bytesDone_ += size;
+            bytesDone_ += source.size;
             return true;
         }
-        if (!platform::fileExists(to))
+        const std::optional<platform::SearchRec> existing = platform::findFile(to);
+        if (!existing)
             return false;
-        const ui::Answer answer = ui_.messageBox(
-            {"The file \"" + to + "\" already exists.\nReplace it with \"" + from + "\"?\n(Yes: replace, "
-             "No: keep it and go on, Cancel: stop copying)",
-             {}, ui::Buttons::YesNoCancel, ui::Icon::Question, ui::Answer::Yes});
-        if (answer == ui::Answer::Cancel)
-            return false;
-        if (answer == ui::Answer::No)
-            return true;
+        if (!replaceAll_) {
+            switch (ui_.askReplaceFile({to, from, factsOf(*existing), factsOf(source)})) {
+            case ui::Answer::Cancel:
+                return false;
+            case ui::Answer::No:
+                return true; // kept, and the copy goes on
+            case ui::Answer::YesToAll:
+                replaceAll_ = true;
+                break;
+            default:
+                break;
+            }
+        }
         if (!platform::copyFile(from, to, false))
             return false;
-        bytesDone_ += size;
+        bytesDone_ += source.size;
         return true;
     }
+
+    static ui::FileFacts factsOf(const platform::SearchRec& file) { return {file.size, file.modified}; }
 
     void showProgress(const std::string& file)
     {
@@ -71,6 +81,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<ui::TransferProgress> progress_;
     std::int64_t bytesDone_ = 0;
+    bool replaceAll_ = false; // Yes to all: replace the rest without asking
 };
 
 // A folder text without a trailing backslash (a drive root keeps its own).

@@ -16,7 +16,6 @@ namespace qvn::app {
 
 namespace {
 
-constexpr const char* backupFolder = "D:\\zZipBackup\\";
 constexpr const char* testFolder = "D:\\ProjQLM\\tzip\\test2021\\viza";
 constexpr const char* testArchive = "D:\\ProjQLM\\tzip\\test2021\\7.zip";
 constexpr std::uint8_t folderAddOptions = 20;   // walk subfolders, keep folder entries

@@ -43,7 +43,8 @@ void UnzipAndDelete(ui::UiServices& ui, const std::string& archive, const std::s
                     const std::string& password);
 
 // Copies a folder's files and subfolders into a destination folder, created
-// as needed; asks before replacing a file; true when the copy completed.
+// as needed; asks before replacing a file: Yes, Yes to all, No (keep it and
+// go on), Cancel. True when the copy completed.
 bool CopyFolder(ui::UiServices& ui, const std::string& source, const std::string& destination);
 
 // The archive a folder is backed up to: "D:\zZipBackup\<last component>.zip".

@@ -1,7 +1,7 @@
 #include "EngineLibrary.h"
 
 #include "engines/EngineAbi.h"
-#include "zip/ZipException.h"
+#include "engines/EngineLoadError.h"
 
 namespace qvn::engines {
 
@@ -24,7 +24,7 @@ bool EngineLibrary::load()
     if (!run || !version)
         return false;
     if (version() < QVN_ENGINE_MIN_VERSION)
-        throw zip::ZipException("Error - invalid version of ZipDll.dll or UnzDll.dll");
+        throw EngineLoadError("Error - invalid version of ZipDll.dll or UnzDll.dll");
     library_.emplace(std::move(library));
     run_ = run;
     return true;

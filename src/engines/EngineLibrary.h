@@ -13,7 +13,7 @@ class EngineLibrary {
 public:
     EngineLibrary(std::string fileName, std::string runEntry, std::string versionEntry);
 
-    // As LoadZipDll: true when usable; ZipException for a version below 160.
+    // As LoadZipDll: true when usable; EngineLoadError for a version below 160.
     bool load();
     void release();
     bool loaded() const { return library_.has_value() && !releasePending_; }

@@ -1,7 +1,7 @@
 #include "EngineLoader.h"
 
 #include "EngineLibrary.h"
-#include "zip/ZipException.h"
+#include "EngineLoadError.h"
 
 namespace qvn::engines {
 
@@ -23,7 +23,7 @@ template <class Entry, class Block>
 std::int32_t runWith(EngineLibrary& library, Block& params, const char* name)
 {
     if (!library.loaded())
-        throw zip::ZipException(std::string(name) + " is not loaded");
+        throw EngineLoadError(std::string(name) + " is not loaded");
     auto entry = reinterpret_cast<Entry>(library.runEntry());
     EngineLibrary::Run run(library);
     return entry(&params);

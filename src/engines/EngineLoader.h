@@ -9,7 +9,7 @@
 namespace qvn::engines {
 
 // True when the library is usable (loaded now or before); false when it
-// cannot be loaded or lacks an entry. Raises zip::ZipException "Error -
+// cannot be loaded or lacks an entry. Raises EngineLoadError "Error -
 // invalid version of ZipDll.dll or UnzDll.dll" for a version below 160.
 bool LoadZipDll();
 bool LoadUnzDll();
@@ -19,7 +19,7 @@ bool LoadUnzDll();
 // that run returns.
 void UnloadDlls();
 
-// Run the loaded library's run entry with a block. Raises zip::ZipException
+// Run the loaded library's run entry with a block. Raises EngineLoadError
 // when the library is not loaded.
 std::int32_t RunZipDll(TZipExecParams& params);
 std::int32_t RunUnzDll(TUnzExecParams& params);

@@ -42,6 +42,8 @@ QMessageBox::StandardButtons buttonsOf(ui::Buttons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case ui::Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case ui::Buttons::YesYesToAllNoCancel:
+        return QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -55,6 +57,8 @@ QMessageBox::StandardButton buttonOf(ui::Answer answer)
         return QMessageBox::Cancel;
     case ui::Answer::Yes:
         return QMessageBox::Yes;
+    case ui::Answer::YesToAll:
+        return QMessageBox::YesToAll;
     case ui::Answer::No:
         return QMessageBox::No;
     }
@@ -66,6 +70,8 @@ ui::Answer answerOf(int button)
     switch (button) {
     case QMessageBox::Yes:
         return ui::Answer::Yes;
+    case QMessageBox::YesToAll:
+        return ui::Answer::YesToAll;
     case QMessageBox::No:
         return ui::Answer::No;
     case QMessageBox::Cancel:
@@ -86,6 +92,8 @@ ui::Answer QtUiServices::messageBox(const ui::MessageBoxRequest& request)
     QMessageBox box(iconOf(request.icon), toQt(captionOf(request.caption)), toQt(request.text),
                     buttonsOf(request.buttons), dialogParent());
     box.setDefaultButton(buttonOf(request.defaultButton));
+    if (!request.facts.empty())
+        box.setInformativeText(toQt(request.facts));
     if (!request.detail.empty())
         box.setDetailedText(toQt(request.detail));
     fitCaption(box);

@@ -7,8 +7,8 @@
 
 namespace qvn::gui {
 
-// The user interface of the GUI: Qt message boxes (with a "Show details"
-// part for a detail text) and dialogs, parented to the main window once there
+// The user interface of the GUI: Qt message boxes (a question's facts under
+// its text, a "Show details" part for a detail text) and dialogs, parented to the main window once there
 // is one.
 class QtUiServices : public ui::UiServices {
 public:

@@ -6,15 +6,10 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "app/Application.h"
-#include "app/Scramble.h"
-#include "app/SecretText.h"
 #include "gui/FormLayout.h"
 #include "gui/FramePlacement.h"
 #include "gui/GuardedClick.h"
 #include "gui/QtText.h"
-#include "http/HttpClient.h"
-#include "platform/WholeFile.h"
 #include "transfer/RichText.h"
 
 namespace qvn::gui {
@@ -77,29 +72,22 @@ void TFUploadDownload::Button1Click()
 
 void TFUploadDownload::Button2Click()
 {
-    const std::string host = settings_.text("SecondAccount", "Host");
-    const std::string user = settings_.text("SecondAccount", "User");
-    const app::SecretText password(app::descrambledSetting(settings_, "SecondAccount", "Password"));
-    FTPClient.DownloadFolder(host, user, password.get(), "tarn", "c:\\w9\\");
+    app::transfer_form::Button2Click(settings_, FTPClient);
 }
 
 void TFUploadDownload::Button3Click()
 {
-    transfer::FtpTransfers::ClearLocalFolder("c:\\w9");
+    app::transfer_form::Button3Click();
 }
 
 void TFUploadDownload::Button4Click()
 {
-    const std::string fetched = http::httpGet(settings_.text("Web", "VendorHost"), "/qzver.txt");
-    showFetchedText(fetched);
-    platform::writeFileWhole("D:\\tmp\\qzver.txt", fetched);
+    app::transfer_form::Button4Click(settings_, *this);
 }
 
 void TFUploadDownload::Button5Click()
 {
-    const std::string fetched =
-        http::httpGet(settings_.text("Web", "TaxAuthorityHost"), "/static/10/Anaf/TVA_incasare/20140929.zip");
-    platform::writeFileWhole("D:\\tmp\\qzver.zip", fetched);
+    app::transfer_form::Button5Click(settings_);
 }
 
 void TFUploadDownload::Button6Click()

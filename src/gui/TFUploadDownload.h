@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "app/TransferFormCommands.h"
 #include "settings/Settings.h"
 #include "transfer/FtpTransfers.h"
 #include "ui/UiServices.h"
@@ -15,9 +16,10 @@ namespace qvn::gui {
 
 // The transfer form: the owner of the FTP client that the send and fetch
 // commands use for one operation, never shown by the program. When a
-// developer displays it, its own buttons fetch from a second FTP account,
-// purge that account's local folder and fetch two files over HTTP.
-class TFUploadDownload : public QWidget, public transfer::TransferForm {
+// developer displays it, its own buttons run the commands of
+// app::transfer_form: fetch from a second FTP account, purge that account's
+// local folder and fetch two files over HTTP.
+class TFUploadDownload : public QWidget, public transfer::TransferForm, public app::transfer_form::FetchedTextView {
     Q_OBJECT
 public:
     TFUploadDownload(ui::UiServices& ui, const settings::Settings& settings, QWidget* owner);
@@ -45,9 +47,11 @@ public:
     QPushButton* Button6;
     bool AbortRequested = false;
 
+    // Shows a fetched text in RichEdit1, as rich text when it is.
+    void showFetchedText(const std::string& text) override;
+
 private:
     void createControls();
-    void showFetchedText(const std::string& text);
 
     ui::UiServices& ui_;
     const settings::Settings& settings_;

@@ -26,7 +26,6 @@ namespace qvn::gui {
 namespace {
 
 constexpr const char* markerFile = "D:\\_ForMe\\morvale.txt";
-constexpr const char* backupFolder = "D:\\zZipBackup\\";
 constexpr int windowWidth = 1004;
 constexpr int windowHeight = 815;
 
@@ -115,7 +114,7 @@ void TForm1::FormCreate()
 {
     if (!platform::fileExists(markerFile))
         Panel1->hide();
-    fillFileList(backupFolder);
+    fillFileList(app::backupFolder);
     for (const std::string& folder : app::backupFolderList())
         CheckListBox1->addItem(toQt(folder));
     CheckListBox1->setCurrentRow(0);
@@ -128,8 +127,11 @@ void TForm1::FormCreate()
 
 void TForm1::fillFileList(const std::string& folder)
 {
-    // The file list enters its folder, as the original list box did; a
-    // missing folder raises the input/output error of that change.
+    // The file list enters its folder to list it, as the original list box
+    // did (a missing folder raises the input/output error of that change),
+    // and leaves it again: the open-file dialog starts where the program was
+    // started, not in the backups.
+    const platform::CurrentDirGuard returnAfterwards;
     platform::changeDir(folder);
     for (const platform::SearchRec& entry : platform::findFiles(folder + "*.*", 0))
         if ((entry.attributes & platform::attr::Directory) == 0)

@@ -125,6 +125,16 @@ std::vector<SearchRec> findFiles(std::string_view patternText, unsigned attrMask
     return found;
 }
 
+std::optional<SearchRec> findFile(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    struct stat status {};
+    if (!host || ::stat(host->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const std::string name = extractFileName(expandPathText(pathText));
+    return SearchRec{name, attributesOf(name, status), status.st_size, status.st_mtime};
+}
+
 unsigned fileAttributes(std::string_view pathText)
 {
     const std::optional<std::string> host = hostPathOf(pathText);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ struct SearchRec {
 // the hidden, system or folder attribute comes only when attrMask has it too.
 // A missing folder gives an empty list.
 std::vector<SearchRec> findFiles(std::string_view patternText, unsigned attrMask);
+
+// The one file a path text names (no wildcards), as a search lists it;
+// nullopt when there is no such file (a folder is none).
+std::optional<SearchRec> findFile(std::string_view pathText);
 
 // Windows wildcard match: "*" any run, "?" one character, case-insensitive
 // (ASCII); "*.*" matches every name, with or without a dot.

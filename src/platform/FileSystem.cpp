@@ -267,6 +267,18 @@ void changeDir(std::string_view pathText)
     }
 }
 
+CurrentDirGuard::CurrentDirGuard() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+CurrentDirGuard::~CurrentDirGuard()
+{
+    if (folder_ < 0)
+        return;
+    // Nothing to report from a destructor: a folder that can no longer be
+    // entered leaves the current directory where the scope left it.
+    [[maybe_unused]] const int entered = ::fchdir(folder_);
+    ::close(folder_);
+}
+
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists)
 {
     try {

@@ -57,6 +57,19 @@ bool setCurrentDir(std::string_view pathText);
 // As setCurrentDir, but a refusal raises InOutError.
 void changeDir(std::string_view pathText);
 
+// Puts the current directory back, on every way out of a scope that changes
+// it only for a while: the folder itself, even when it was renamed meanwhile.
+class CurrentDirGuard {
+public:
+    CurrentDirGuard();
+    ~CurrentDirGuard();
+    CurrentDirGuard(const CurrentDirGuard&) = delete;
+    CurrentDirGuard& operator=(const CurrentDirGuard&) = delete;
+
+private:
+    int folder_; // the folder open for the way back; -1 when it could not be
+};
+
 // Copy a file's content, permission bits and modification time, as the
 // system's copy does; with failIfExists an existing
 // destination is an error. The source is opened denying write, the

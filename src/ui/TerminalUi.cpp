@@ -33,6 +33,11 @@ std::vector<Choice> choicesOf(Buttons buttons)
         return {{Answer::Yes, "Yes", 'y'}, {Answer::No, "No", 'n'}};
     case Buttons::YesNoCancel:
         return {{Answer::Yes, "Yes", 'y'}, {Answer::No, "No", 'n'}, {Answer::Cancel, "Cancel", 'c'}};
+    case Buttons::YesYesToAllNoCancel:
+        return {{Answer::Yes, "Yes", 'y'},
+                {Answer::YesToAll, "Yes to all", 'a'},
+                {Answer::No, "No", 'n'},
+                {Answer::Cancel, "Cancel", 'c'}};
     }
     return {};
 }
@@ -54,6 +59,8 @@ Answer TerminalUi::messageBox(const MessageBoxRequest& request)
     line_.end();
     std::ostream& stream = request.icon == Icon::Error ? err_ : out_;
     stream << captionOf(request.caption) << ": " << request.text << '\n';
+    if (!request.facts.empty())
+        stream << request.facts << '\n';
     stream.flush();
     if (!request.detail.empty()) {
         err_ << request.detail << '\n';

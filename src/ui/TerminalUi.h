@@ -10,7 +10,7 @@
 namespace qvn::ui {
 
 // The user interface of the command-line modes. A box prints its caption and
-// text; a question also prints its buttons and reads the answer, taking the
+// text, and a question's facts under it; a question also prints its buttons and reads the answer, taking the
 // default button when input is no terminal; a box's detail goes to the error
 // stream, and an open progress line is ended first. An input box prints its caption,
 // prompt and initial text in brackets and reads one line: an empty line keeps

@@ -5,35 +5,14 @@
 #include <string>
 #include <utility>
 
+#include "ui/Boxes.h"
 #include "ui/ProgressDialog.h"
+#include "ui/Questions.h"
 #include "ui/TransferProgress.h"
 
 // The one way the core talks to the user. The GUI answers through widgets, the
 // terminal modes through standard input and output, the tests from a script.
 namespace qvn::ui {
-
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class Icon { None, Information, Question, Stop, Error };
-enum class Answer { Ok, Cancel, Yes, No };
-
-struct MessageBoxRequest {
-    std::string text;
-    std::string caption; // empty: the application's title
-    Buttons buttons = Buttons::Ok;
-    Icon icon = Icon::None;
-    Answer defaultButton = Answer::Ok;
-    // Why, behind the short text: a "Show details" part of a window's box,
-    // standard error on a terminal. Empty: none.
-    std::string detail = {};
-};
-
-struct InputBoxRequest {
-    std::string caption; // empty: the application's title
-    std::string prompt;
-    std::string initialText;
-    int maxLength = 0; // 0: no limit
-    bool secret = false; // a password: what is typed is not shown
-};
 
 class UiServices {
 public:
@@ -51,6 +30,14 @@ public:
 
     // A modal input box; the text entered on OK, nullopt on Cancel.
     virtual std::optional<std::string> inputBox(const InputBoxRequest& request) = 0;
+
+    // The questions of an archive run and of the folder copy, each shown as
+    // its box (boxOf, with the files' facts under the text) unless a UI
+    // shows it otherwise. The button pressed, or the text entered.
+    virtual Answer askOverwrite(const OverwriteQuestion& question);
+    virtual std::optional<std::string> askPassword(const PasswordQuestion& question);
+    virtual Answer askDamagedFile(const DamagedFileQuestion& question);
+    virtual Answer askReplaceFile(const ReplaceFileQuestion& question);
 
     // The open-file dialog: no filter, no initial folder, a typed name need not
     // exist. The chosen file as a path text, nullopt when cancelled.

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <optional>
 
-#include "zip/Format.h"
+#include "platform/FileSearch.h"
 #include "zip/Messages.h"
 #include "zip/OptionBits.h"
+#include "zip/PathUtils.h"
 #include "zip/TZip.h"
 
 namespace qvn::zip {
 
 namespace {
 
-constexpr int MaxPasswordEntry = 255;
 constexpr std::int32_t NewPasswordWanted = 3;
 
 void hideForQuestion(TZip& zip)
@@ -28,9 +28,37 @@ void showAfterQuestion(TZip& zip)
         dialog->show();
 }
 
-ui::Answer ask(TZip& zip, std::string text, ui::Buttons buttons, ui::Icon icon, ui::Answer defaultButton)
+// The size and time of the file the engine would overwrite: the entry's
+// path under the destination, which the run made the current directory.
+std::optional<ui::FileFacts> diskFileFacts(const std::string& entryName)
 {
-    return zip.Ui().messageBox({std::move(text), {}, buttons, icon, defaultButton});
+    if (const std::optional<platform::SearchRec> found = platform::findFile(SlashesToBackslashes(entryName)))
+        return ui::FileFacts{found->size, found->modified};
+    return std::nullopt;
+}
+
+// A DOS date and time (local time) as a calendar time.
+std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
+{
+    std::tm local{};
+    local.tm_year = 80 + (date >> 9);
+    local.tm_mon = ((date >> 5) & 0x0F) - 1;
+    local.tm_mday = date & 0x1F;
+    local.tm_hour = time >> 11;
+    local.tm_min = (time >> 5) & 0x3F;
+    local.tm_sec = (time & 0x1F) * 2;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+// The size and time of the entry in the open archive's directory.
+std::optional<ui::FileFacts> archivedFacts(const TZip& zip, const std::string& entryName)
+{
+    const std::string stored = SlashesToBackslashes(entryName);
+    for (const TFileInfo& info : zip.FileInfos)
+        if (info.FileName == stored)
+            return ui::FileFacts{info.UncompressedSize, fromDosDateTime(info.LastModDate, info.LastModTime)};
+    return std::nullopt;
 }
 
 void writeRecordText(TZEDCallbackInfo& info, const std::string& text)
@@ -45,17 +73,16 @@ void writeRecordText(TZEDCallbackInfo& info, const std::string& text)
 void askPassword(TZip& zip, TZEDCallbackInfo& info)
 {
     hideForQuestion(zip);
-    const std::string prompt =
-        info.value == NewPasswordWanted ? format(msg::NewPasswordPrompt, recordText(info)) : msg::RetryPasswordPrompt;
-    const std::string entered = zip.Ui().inputBox({{}, prompt, {}, MaxPasswordEntry, true}).value_or(std::string());
+    const std::string entered =
+        zip.Ui().askPassword({recordText(info), info.value == NewPasswordWanted}).value_or(std::string());
     if (!entered.empty()) {
         writeRecordText(info, entered);
         info.flags = 1;
         if (info.value > 0)
             --info.value;
     } else {
-        if (ask(zip, msg::NoPasswordEntered, ui::Buttons::YesNo, ui::Icon::Question, ui::Answer::Yes) !=
-            ui::Answer::Yes)
+        if (zip.Ui().messageBox({msg::NoPasswordEntered, {}, ui::Buttons::YesNo, ui::Icon::Question,
+                                 ui::Answer::Yes}) != ui::Answer::Yes)
             zip.CancelRequested = true;
         info.flags = 0;
         info.value = 0;
@@ -66,8 +93,7 @@ void askPassword(TZip& zip, TZEDCallbackInfo& info)
 void askAboutDamagedFile(TZip& zip, TZEDCallbackInfo& info)
 {
     hideForQuestion(zip);
-    switch (ask(zip, format(msg::MayBeCorrupted, recordText(info)), ui::Buttons::YesNoCancel, ui::Icon::Question,
-                ui::Answer::No)) {
+    switch (zip.Ui().askDamagedFile({recordText(info)})) {
     case ui::Answer::Yes:
         info.flags = 1;
         break;
@@ -95,11 +121,9 @@ void answerOverwriteQuery(TZip& zip, TZEDCallbackInfo& info)
     }
 
     hideForQuestion(zip);
+    const std::string name = recordText(info);
     const ui::Answer answer =
-        diskFileOlder ? ask(zip, format(msg::OlderThanZipped, recordText(info)), ui::Buttons::YesNoCancel,
-                            ui::Icon::Information, ui::Answer::Yes)
-                      : ask(zip, format(msg::NewerThanZipped, recordText(info)), ui::Buttons::YesNoCancel,
-                            ui::Icon::Stop, ui::Answer::No);
+        zip.Ui().askOverwrite({name, diskFileOlder, diskFileFacts(name), archivedFacts(zip, name)});
     info.value = answer == ui::Answer::Yes ? 1 : 0;
     if (answer != ui::Answer::Yes && answer != ui::Answer::No)
         zip.CancelRequested = true;

@@ -1,7 +1,9 @@
 #pragma once
 
 // The archive component's user-visible texts, kept together as the program's
-// string table. "%s" and "%d" are filled with format().
+// string table. "%s" and "%d" are filled with format(). The texts of the
+// engines' questions (password, damaged file, overwrite) live with the
+// question types of the UI services (ui/Questions.cpp).
 namespace qvn::zip::msg {
 
 inline constexpr const char* PasswordTooLong = "Passwords must be 80 characters or less.";
@@ -30,14 +32,8 @@ inline constexpr const char* CannotKeepArchive = "Cannot add to \"%s\": no copy 
 inline constexpr const char* CannotRestore = "Cannot put back \"%s\" as it was before the add.";
 inline constexpr const char* KeptAs = "Its previous content is kept in \"%s\".";
 
-inline constexpr const char* NewPasswordPrompt = "A new password is required for \"%s\"";
-inline constexpr const char* RetryPasswordPrompt = "Password is invalid, please retry ...";
 inline constexpr const char* NoPasswordEntered =
     "No password was entered so the file will not be extracted...\nDo you wish to continue extracting other files?";
-inline constexpr const char* MayBeCorrupted = "\"%s\" may be corrupted (CRC error).\nExtract this file anyway? ...";
-inline constexpr const char* OlderThanZipped = "\"%s\" is older than the zipped file.\nOverwrite this file? ...";
-inline constexpr const char* NewerThanZipped =
-    "\"%s\" is the same age or newer than the zipped file.\nDo you really want to overwrite this file? ...";
 
 inline constexpr const char* ProgressWait = "wait ...";
 inline constexpr const char* ProgressCancel = "&Cancel";

@@ -4,7 +4,7 @@
 
 namespace qvn::zip {
 
-// Every failure of the archive component and of loading its engine libraries.
+// Every failure of the archive component, loading its engine libraries included.
 class ZipException : public qvn::Error {
 public:
     using Error::Error;

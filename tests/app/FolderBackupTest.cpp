@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "app/FolderBackup.h"
@@ -210,6 +211,48 @@ TEST_F(FolderBackup, CopyStamp)
     EXPECT_EQ(copyStamp(christmas), "202112251430");
 }
 
+// The copy asks before it replaces a file: Yes, Yes to all (no further
+// question), No (that file kept, the copy goes on), Cancel (the copy ends).
+TEST_F(FolderBackup, CopyAsksBeforeReplacingUntilYesToAll)
+{
+    const struct {
+        std::vector<ui::Answer> answers;
+        bool completed;
+        std::string a, b, c, d; // the destination's files afterwards
+    } cases[] = {
+        {{ui::Answer::No, ui::Answer::YesToAll}, true, "old a", "new b", "new c", "new d"},
+        {{ui::Answer::Yes, ui::Answer::No, ui::Answer::No, ui::Answer::Yes}, true, "new a", "old b", "old c", "new d"},
+        {{ui::Answer::Yes, ui::Answer::Cancel}, false, "new a", "old b", "old c", "old d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers.size());
+        fs::remove_all(d + "/src");
+        fs::remove_all(d + "/dst");
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/d.txt"}) {
+            test::TempDrive::writeFile(d + "/src/" + name, std::string("new ") + name[std::strlen(name) - 5]);
+            test::TempDrive::writeFile(d + "/dst/" + name, std::string("old ") + name[std::strlen(name) - 5]);
+        }
+        test::TempDrive::writeFile(d + "/src/e.txt", "only here");
+        test::ScriptedUi copyUi;
+        for (const ui::Answer answer : c.answers)
+            copyUi.expectReplaceFile(answer);
+
+        EXPECT_EQ(CopyFolder(copyUi, "D:\\src\\", "D:\\dst\\"), c.completed);
+        EXPECT_EQ(test::TempDrive::readFile(d + "/dst/a.txt"), c.a);
+        EXPECT_EQ(test::TempDrive::readFile(d + "/dst/b.txt"), c.b);
+        EXPECT_EQ(test::TempDrive::readFile(d + "/dst/c.txt"), c.c);
+        EXPECT_EQ(test::TempDrive::readFile(d + "/dst/sub/d.txt"), c.d);
+        EXPECT_EQ(fs::exists(d + "/dst/e.txt"), c.completed);
+        ASSERT_EQ(copyUi.questions().size(), c.answers.size());
+        const auto& first = copyUi.question<ui::ReplaceFileQuestion>(0);
+        EXPECT_EQ(first.existing, "D:\\dst\\a.txt");
+        EXPECT_EQ(first.replacement, "D:\\src\\a.txt");
+        ASSERT_TRUE(first.existingFacts && first.replacementFacts);
+        EXPECT_EQ(first.existingFacts->size, 5);
+        EXPECT_EQ(first.replacementFacts->size, 5);
+    }
+}
+
 class TestFolderRestore : public FolderBackup {
 protected:
     TestFolderRestore()
@@ -262,7 +305,7 @@ TEST_F(TestFolderRestore, RestoreWithAWrongPasswordKeepsTheArchive)
     // Every entry asks for the password again; leaving it empty skips the
     // entry, and the user goes on with the others.
     for (int file = 0; file < 2; ++file) {
-        ui.expectInput(std::nullopt);
+        ui.expectPassword(std::nullopt);
         ui.expectMessage("No password was entered so the file will not be extracted...\n"
                          "Do you wish to continue extracting other files?",
                          ui::Answer::Yes);

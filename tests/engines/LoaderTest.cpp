@@ -4,7 +4,7 @@
 #include "EngineFixture.h"
 #include "engines/EngineLibrary.h"
 #include "engines/EngineLoader.h"
-#include "zip/ZipException.h"
+#include "engines/EngineLoadError.h"
 
 namespace qvn::test {
 namespace {
@@ -20,7 +20,7 @@ TEST(EngineLibrary, RefusesMissingLibrariesEntriesAndOldVersions)
     try {
         old.load();
         FAIL() << "an old version loaded";
-    } catch (const zip::ZipException& e) {
+    } catch (const engines::EngineLoadError& e) {
         EXPECT_STREQ(e.what(), "Error - invalid version of ZipDll.dll or UnzDll.dll");
     }
     EXPECT_FALSE(old.loaded());
@@ -33,7 +33,7 @@ TEST(EngineLibrary, TheRealLibrariesLoadWithTheirVersion)
     EXPECT_TRUE(engines::LoadZipDll()) << "loading twice is fine";
     engines::UnloadDlls();
     TZipExecParams empty{};
-    EXPECT_THROW(engines::RunZipDll(empty), zip::ZipException);
+    EXPECT_THROW(engines::RunZipDll(empty), engines::EngineLoadError);
 }
 
 class NestedRuns : public EngineTest {};
@@ -64,7 +64,7 @@ TEST_F(NestedRuns, AReleaseDuringARunWaitsForItsEnd)
     EXPECT_EQ(read(out_ + "\\b.txt"), "b");
 
     TUnzExecParams empty{};
-    EXPECT_THROW(engines::RunUnzDll(empty), zip::ZipException) << "released once the run returned";
+    EXPECT_THROW(engines::RunUnzDll(empty), engines::EngineLoadError) << "released once the run returned";
     EXPECT_TRUE(engines::LoadUnzDll());
 }
 

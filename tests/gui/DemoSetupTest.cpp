@@ -90,17 +90,16 @@ TEST_F(Demo, EveryButtonWorksAgainstTheDemoServers)
     TForm1 form(ui, settings);
     form.show();
     EXPECT_TRUE(form.Panel1->isVisible()) << "the marker file";
-    EXPECT_EQ(platform::getCurrentDir(), "D:\\zZipBackup") << "where the open dialog starts";
 
     // Send: a sample of each accepted type; notes.txt is refused.
     for (const char* sample : {"sample.pdf", "sample.doc", "sample.zip", "sample.gbk", "sample.rar"}) {
-        ui.expectInput(test::rightAnswer).expectOpenFile(std::string("D:\\zZipBackup\\") + sample)
+        ui.expectInput(test::rightAnswer).expectOpenFile(std::string("D:\\ToSend\\") + sample)
             .expectMessage("fisier trimis");
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         EXPECT_EQ(test::TempDrive::readFile(vendorFtp() + "/" + sample),
-                  test::TempDrive::readFile(demo + "/D/zZipBackup/" + sample));
+                  test::TempDrive::readFile(demo + "/D/ToSend/" + sample));
     }
-    ui.expectInput(test::rightAnswer).expectOpenFile("D:\\zZipBackup\\notes.txt")
+    ui.expectInput(test::rightAnswer).expectOpenFile("D:\\ToSend\\notes.txt")
         .expectMessage("File ext incorect accept= GBK,DOC,ZIP,PDF,RAR");
     QTest::mouseClick(form.Button1, Qt::LeftButton);
 

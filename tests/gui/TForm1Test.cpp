@@ -69,8 +69,10 @@ TEST_F(MainWindow, WithMarkerThePanelShowsTheFolderList)
 {
     withMarker();
     withBackups();
+    const std::filesystem::path started = std::filesystem::current_path();
     TForm1 form(ui, settings);
     form.show();
+    EXPECT_EQ(std::filesystem::current_path(), started) << "the file list leaves its folder again";
     EXPECT_TRUE(form.Panel1->isVisible());
     EXPECT_TRUE(form.Memo2->isVisible());
     EXPECT_FALSE(form.Button2->isVisible());

@@ -150,6 +150,16 @@ TEST_F(FileSearchTest, AttributesOfOneEntry)
     EXPECT_EQ(fileAttributes("C:\\data\\sub\\"), attr::Directory);
     EXPECT_EQ(fileAttributes("C:\\data\\missing"), 0xFFFFFFFFu);
     EXPECT_EQ(fileAttributes("Q:\\data"), 0xFFFFFFFFu);
+
+    const std::optional<SearchRec> one = findFile("C:\\data\\ro.txt");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->name, "ro.txt");
+    EXPECT_EQ(one->attributes, attr::Archive | attr::ReadOnly);
+    EXPECT_EQ(one->size, findFiles("C:\\data\\ro.txt", 0).at(0).size);
+    EXPECT_EQ(one->modified, findFiles("C:\\data\\ro.txt", 0).at(0).modified);
+    EXPECT_FALSE(findFile("C:\\data\\sub")) << "a folder is no file";
+    EXPECT_FALSE(findFile("C:\\data\\missing"));
+    EXPECT_FALSE(findFile("C:\\data\\*.txt")) << "no wildcards";
 }
 
 } // namespace

@@ -87,6 +87,30 @@ TEST_F(FileSystemTest, KeepsTheCurrentDirectoryAsAPathText)
     }
 }
 
+TEST_F(FileSystemTest, AGuardPutsTheCurrentDirectoryBackOnEveryWayOut)
+{
+    {
+        const CurrentDirGuard guard;
+        changeDir("D:\\");
+        EXPECT_EQ(getCurrentDir(), "D:\\");
+    }
+    EXPECT_EQ(getCurrentDir(), "C:\\work");
+    try {
+        const CurrentDirGuard guard;
+        changeDir("C:\\work\\sub");
+        changeDir("C:\\missing");
+    } catch (const InOutError&) {
+    }
+    EXPECT_EQ(getCurrentDir(), "C:\\work");
+    // The folder itself, not its name: renamed meanwhile, it is still the one.
+    {
+        const CurrentDirGuard guard;
+        changeDir("D:\\");
+        ASSERT_TRUE(renameFile("C:\\work", "C:\\moved"));
+    }
+    EXPECT_EQ(getCurrentDir(), "C:\\moved");
+}
+
 TEST_F(FileSystemTest, AnUnmappedDriveIsInaccessible)
 {
     for (const char* text : {"Q:\\x.txt", "\\\\server\\share\\x.txt"}) {

@@ -12,7 +12,9 @@ namespace {
 
 const char* kindName(int kind)
 {
-    static const char* const names[] = {"message box", "input box", "open-file dialog"};
+    static const char* const names[] = {"message box",       "input box",          "open-file dialog",
+                                        "overwrite question", "password question", "damaged-file question",
+                                        "replace-file question"};
     return names[kind];
 }
 
@@ -42,6 +44,30 @@ ScriptedUi& ScriptedUi::expectInput(std::optional<std::string> answer)
 ScriptedUi& ScriptedUi::expectInput(InputAnswer answer)
 {
     script_.push_back({Kind::Input, {}, ui::Answer::Ok, std::nullopt, std::move(answer), {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::expectOverwrite(ui::Answer answer)
+{
+    script_.push_back({Kind::Overwrite, {}, answer, std::nullopt, {}, {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::expectDamagedFile(ui::Answer answer)
+{
+    script_.push_back({Kind::DamagedFile, {}, answer, std::nullopt, {}, {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::expectReplaceFile(ui::Answer answer)
+{
+    script_.push_back({Kind::ReplaceFile, {}, answer, std::nullopt, {}, {}});
+    return *this;
+}
+
+ScriptedUi& ScriptedUi::expectPassword(std::optional<std::string> answer)
+{
+    script_.push_back({Kind::Password, {}, ui::Answer::Ok, std::move(answer), {}, {}});
     return *this;
 }
 
@@ -94,6 +120,35 @@ std::optional<std::string> ScriptedUi::inputBox(const ui::InputBoxRequest& reque
     if (!step)
         return std::nullopt;
     return step->computeReply ? step->computeReply(shown) : step->reply;
+}
+
+ui::Answer ScriptedUi::answerQuestion(Kind kind, ui::Question question, const ui::MessageBoxRequest& box)
+{
+    questions_.push_back(std::move(question));
+    const std::optional<Step> step = next(kind, box.text);
+    return step ? step->answer : box.defaultButton;
+}
+
+ui::Answer ScriptedUi::askOverwrite(const ui::OverwriteQuestion& question)
+{
+    return answerQuestion(Kind::Overwrite, question, ui::boxOf(question));
+}
+
+ui::Answer ScriptedUi::askDamagedFile(const ui::DamagedFileQuestion& question)
+{
+    return answerQuestion(Kind::DamagedFile, question, ui::boxOf(question));
+}
+
+ui::Answer ScriptedUi::askReplaceFile(const ui::ReplaceFileQuestion& question)
+{
+    return answerQuestion(Kind::ReplaceFile, question, ui::boxOf(question));
+}
+
+std::optional<std::string> ScriptedUi::askPassword(const ui::PasswordQuestion& question)
+{
+    questions_.push_back(question);
+    const std::optional<Step> step = next(Kind::Password, ui::boxOf(question).prompt);
+    return step ? step->reply : std::nullopt;
 }
 
 std::optional<std::string> ScriptedUi::openFileDialog()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     // the box shows (nullopt: Cancel).
     using InputAnswer = std::function<std::optional<std::string>(const ui::InputBoxRequest&)>;
     ScriptedUi& expectInput(InputAnswer answer);
+    // The next box must be a question of the given type; it is answered so.
+    ScriptedUi& expectOverwrite(ui::Answer answer);
+    ScriptedUi& expectDamagedFile(ui::Answer answer);
+    ScriptedUi& expectReplaceFile(ui::Answer answer);
+    // The next box must be a password question; it is answered with the
+    // text, or cancelled with nullopt.
+    ScriptedUi& expectPassword(std::optional<std::string> answer);
     // The next box must be the open-file dialog; it gives this path text.
     ScriptedUi& expectOpenFile(std::optional<std::string> pathText);
     // What the user does while the last expected box is open, before
@@ -36,6 +44,10 @@ public:
 
     ui::Answer messageBox(const ui::MessageBoxRequest& request) override;
     std::optional<std::string> inputBox(const ui::InputBoxRequest& request) override;
+    ui::Answer askOverwrite(const ui::OverwriteQuestion& question) override;
+    std::optional<std::string> askPassword(const ui::PasswordQuestion& question) override;
+    ui::Answer askDamagedFile(const ui::DamagedFileQuestion& question) override;
+    ui::Answer askReplaceFile(const ui::ReplaceFileQuestion& question) override;
     std::optional<std::string> openFileDialog() override;
     void processMessages() override;
     void beep() override { ++beeps_; }
@@ -55,6 +67,13 @@ public:
     // Every box shown, in order, with its caption resolved.
     const std::vector<ui::MessageBoxRequest>& messages() const { return messages_; }
     const std::vector<ui::InputBoxRequest>& inputs() const { return inputs_; }
+    // Every question asked, in order, as its type.
+    const std::vector<ui::Question>& questions() const { return questions_; }
+    template <class Question>
+    const Question& question(std::size_t index) const
+    {
+        return std::get<Question>(questions_.at(index));
+    }
     int beeps() const { return beeps_; }
     int pumps() const { return pumps_; }
     // Progress updates of transfers, and the phases they showed, each once
@@ -71,7 +90,7 @@ public:
     std::function<void()> onProcessMessages;
 
 private:
-    enum class Kind { Message, Input, OpenFile };
+    enum class Kind { Message, Input, OpenFile, Overwrite, Password, DamagedFile, ReplaceFile };
     struct Step {
         Kind kind;
         std::string text;
@@ -81,12 +100,16 @@ private:
         std::function<void()> action;
     };
     std::optional<Step> next(Kind kind, const std::string& shown);
+    // Records a question and takes its step; the answer, or the default
+    // button when the script did not expect it.
+    ui::Answer answerQuestion(Kind kind, ui::Question question, const ui::MessageBoxRequest& box);
     class Progress;
     friend class Progress;
 
     std::deque<Step> script_;
     std::vector<ui::MessageBoxRequest> messages_;
     std::vector<ui::InputBoxRequest> inputs_;
+    std::vector<ui::Question> questions_;
     std::vector<std::string> progressLog_;
     Progress* progress_ = nullptr;
     int beeps_ = 0;

@@ -72,6 +72,21 @@ TEST(TerminalUi, QuestionReadsAnswerOnTerminal)
     }
 }
 
+// A question prints its facts under the text, and Yes to all is a key of
+// its own.
+TEST(TerminalUi, QuestionsShowTheirFactsAndButtons)
+{
+    Terminal t("a\n", true);
+    const ReplaceFileQuestion question{"D:\\old\\a.txt", "D:\\new\\a.txt", FileFacts{3, 0}, std::nullopt};
+    EXPECT_EQ(t.ui.askReplaceFile(question), Answer::YesToAll);
+    EXPECT_EQ(t.out.str(), "qvnlink: " + boxOf(question).text + "\n" + boxOf(question).facts +
+                               "\n[y] Yes (default) / [a] Yes to all / [n] No / [c] Cancel? ");
+
+    Terminal secret("hunter2\n", false);
+    EXPECT_EQ(secret.ui.askPassword({"a.txt", true}), "hunter2");
+    EXPECT_EQ(secret.out.str(), "qvnlink\nA new password is required for \"a.txt\" []: ");
+}
+
 TEST(TerminalUi, InputBoxReadsOneLine)
 {
     const struct {

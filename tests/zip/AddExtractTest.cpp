@@ -120,18 +120,19 @@ TEST_F(Engines, PasswordQuestionsWhileExtracting)
     zip.OpenZipFile("C:\\out\\a.zip");
     zip.ExtractBaseDir = "C:\\dest";
     zip.FileSpecs = {"a.txt"};
-    ui.expectInput("wrong").expectInput("right");
+    ui.expectPassword("wrong").expectPassword("right");
     EXPECT_EQ(zip.Extract(), 1);
     EXPECT_EQ(TempDrive::readFile(c + "/dest/a.txt"), "alpha\n");
-    ASSERT_EQ(ui.inputs().size(), 2U);
-    EXPECT_EQ(ui.inputs()[0].prompt, "A new password is required for \"a.txt\"");
-    EXPECT_EQ(ui.inputs()[1].prompt, "Password is invalid, please retry ...");
+    ASSERT_EQ(ui.questions().size(), 2U);
+    EXPECT_EQ(ui.question<ui::PasswordQuestion>(0).name, "a.txt");
+    EXPECT_TRUE(ui.question<ui::PasswordQuestion>(0).firstTry);
+    EXPECT_FALSE(ui.question<ui::PasswordQuestion>(1).firstTry);
 
     // No password at all: the file is skipped, and counts for the
     // extract-and-delete routine.
     fs::remove(c + "/dest/a.txt");
     zip.FileSpecs = {"a.txt"};
-    ui.expectInput(std::nullopt).expectMessage(
+    ui.expectPassword(std::nullopt).expectMessage(
         "No password was entered so the file will not be extracted...\nDo you wish to continue extracting other "
         "files?",
         ui::Answer::Yes);
@@ -160,11 +161,16 @@ TEST_F(Engines, OverwriteByOptions)
 
     zip.ExtractOptions = 8; // asked
     zip.FileSpecs = {"a.txt"};
-    ui.expectMessage("\"a.txt\" is the same age or newer than the zipped file.\nDo you really want to "
-                     "overwrite this file? ...",
-                     ui::Answer::Yes);
+    ui.expectOverwrite(ui::Answer::Yes);
     EXPECT_EQ(zip.Extract(), 1);
     EXPECT_EQ(TempDrive::readFile(c + "/dest/a.txt"), "alpha\n");
+    const auto& question = ui.question<ui::OverwriteQuestion>(0);
+    EXPECT_EQ(question.name, "a.txt");
+    EXPECT_FALSE(question.diskFileOlder);
+    ASSERT_TRUE(question.onDisk && question.inArchive);
+    EXPECT_EQ(question.onDisk->size, 15) << "changed on disk";
+    EXPECT_EQ(question.inArchive->size, 6) << "alpha\n";
+    EXPECT_LE(question.inArchive->modified, question.onDisk->modified + 2);
 
     TempDrive::writeFile(c + "/dest/a.txt", "changed again");
     zip.ExtractOptions = 0; // overwritten without a question

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zip/EngineCallback.h"
@@ -134,7 +137,8 @@ TEST_F(Callback, CancelPressedWhilePumpingStopsTheNextCall)
 TEST_F(Callback, PasswordRequests)
 {
     withDialog();
-    ui.expectInput("first").expectInput("second").expectInput(std::nullopt).expectMessage(NoPassword, ui::Answer::Yes);
+    ui.expectPassword("first").expectPassword("second").expectPassword(std::nullopt).expectMessage(NoPassword,
+                                                                                                   ui::Answer::Yes);
 
     EXPECT_EQ(send(8, 3, "secret.txt"), 0);
     EXPECT_STREQ(record.text, "first");
@@ -150,19 +154,17 @@ TEST_F(Callback, PasswordRequests)
     EXPECT_EQ(record.value, 0);
     EXPECT_FALSE(zip.CancelRequested);
 
-    ASSERT_EQ(ui.inputs().size(), 3U);
-    EXPECT_EQ(ui.inputs()[0].prompt, "A new password is required for \"secret.txt\"");
-    EXPECT_TRUE(ui.inputs()[0].secret) << "the password is shown as it is typed";
-    EXPECT_EQ(ui.inputs()[1].prompt, "Password is invalid, please retry ...");
-    EXPECT_EQ(ui.inputs()[0].maxLength, 255);
-    EXPECT_EQ(ui.inputs()[0].initialText, "");
-    EXPECT_EQ(ui.inputs()[0].caption, "qvnlink");
+    ASSERT_EQ(ui.questions().size(), 3U);
+    EXPECT_EQ(ui.question<ui::PasswordQuestion>(0).name, "secret.txt");
+    EXPECT_TRUE(ui.question<ui::PasswordQuestion>(0).firstTry) << "value 3: a new password";
+    EXPECT_FALSE(ui.question<ui::PasswordQuestion>(1).firstTry) << "value 0: a retry";
+    EXPECT_FALSE(ui.question<ui::PasswordQuestion>(2).firstTry);
     EXPECT_EQ(ui.messages()[0].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Question);
     EXPECT_EQ(ui.messages()[0].defaultButton, ui::Answer::Yes);
     EXPECT_EQ(dialogLog(), (std::vector<std::string>{"hide", "show", "hide", "show", "hide", "show"}));
 
-    ui.expectInput("").expectMessage(NoPassword, ui::Answer::No);
+    ui.expectPassword("").expectMessage(NoPassword, ui::Answer::No);
     EXPECT_EQ(send(8, 3, "secret.txt"), -1);
     EXPECT_TRUE(zip.CancelRequested);
     EXPECT_EQ(dialogLog().back(), "hide") << "not shown again after a cancel";
@@ -171,19 +173,15 @@ TEST_F(Callback, PasswordRequests)
 TEST_F(Callback, DamagedFileQuestion)
 {
     withDialog();
-    const std::string question = "\"bad.txt\" may be corrupted (CRC error).\nExtract this file anyway? ...";
-    ui.expectMessage(question, ui::Answer::Yes)
-        .expectMessage(question, ui::Answer::No)
-        .expectMessage(question, ui::Answer::Cancel);
+    ui.expectDamagedFile(ui::Answer::Yes).expectDamagedFile(ui::Answer::No).expectDamagedFile(ui::Answer::Cancel);
     EXPECT_EQ(send(9, 0, "bad.txt"), 0);
     EXPECT_EQ(record.flags, 1U);
     EXPECT_EQ(send(9, 0, "bad.txt", 1), 0);
     EXPECT_EQ(record.flags, 0U);
     EXPECT_EQ(send(9, 0, "bad.txt", 7), -1);
     EXPECT_EQ(record.flags, 7U) << "left unchanged on Cancel";
-    EXPECT_EQ(ui.messages()[0].buttons, ui::Buttons::YesNoCancel);
-    EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Question);
-    EXPECT_EQ(ui.messages()[0].defaultButton, ui::Answer::No);
+    EXPECT_EQ(ui.question<ui::DamagedFileQuestion>(0).name, "bad.txt");
+    EXPECT_EQ(dialogLog(), (std::vector<std::string>{"hide", "show", "hide", "show", "hide"}));
 }
 
 TEST_F(Callback, OverwriteQueriesFollowExtractOptions)
@@ -201,26 +199,57 @@ TEST_F(Callback, OverwriteQueriesFollowExtractOptions)
         EXPECT_EQ(send(10, 99, "f.txt", test.older), 0);
         EXPECT_EQ(record.value, test.answer);
     }
-    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_TRUE(ui.questions().empty());
 
     zip.ExtractOptions = 8;
-    const std::string older = "\"f.txt\" is older than the zipped file.\nOverwrite this file? ...";
-    const std::string newer =
-        "\"f.txt\" is the same age or newer than the zipped file.\nDo you really want to overwrite this file? ...";
-    ui.expectMessage(older, ui::Answer::Yes)
-        .expectMessage(newer, ui::Answer::No)
-        .expectMessage(newer, ui::Answer::Cancel);
+    ui.expectOverwrite(ui::Answer::Yes).expectOverwrite(ui::Answer::No).expectOverwrite(ui::Answer::Cancel);
     EXPECT_EQ(send(10, 99, "f.txt", 1), 0);
     EXPECT_EQ(record.value, 1);
     EXPECT_EQ(send(10, 99, "f.txt", 0), 0);
     EXPECT_EQ(record.value, 0);
     EXPECT_EQ(send(10, 99, "f.txt", 0), -1);
     EXPECT_EQ(record.value, 0);
-    EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Information);
-    EXPECT_EQ(ui.messages()[0].defaultButton, ui::Answer::Yes);
-    EXPECT_EQ(ui.messages()[1].icon, ui::Icon::Stop);
-    EXPECT_EQ(ui.messages()[1].defaultButton, ui::Answer::No);
-    EXPECT_EQ(ui.messages()[1].buttons, ui::Buttons::YesNoCancel);
+    ASSERT_EQ(ui.questions().size(), 3U);
+    EXPECT_EQ(ui.question<ui::OverwriteQuestion>(0).name, "f.txt");
+    EXPECT_TRUE(ui.question<ui::OverwriteQuestion>(0).diskFileOlder);
+    EXPECT_FALSE(ui.question<ui::OverwriteQuestion>(1).diskFileOlder);
+}
+
+// The overwrite question names both files' sizes and times: the one under
+// the destination (the current directory of the run) and the archived entry.
+TEST_F(Callback, OverwriteQuestionCarriesBothFilesFacts)
+{
+    const std::string c = drive.mapDrive('C');
+    test::TempDrive::writeFile(c + "/dest/sub/f.txt", "nineteen bytes long");
+    const auto diskTime = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(c + "/dest/sub/f.txt", diskTime);
+    ASSERT_TRUE(platform::setCurrentDir("C:\\dest"));
+    TFileInfo archived;
+    archived.FileName = "sub\\f.txt";
+    archived.UncompressedSize = 70000;
+    archived.LastModDate = (41 << 9) | (3 << 5) | 7; // 2021-03-07
+    archived.LastModTime = (9 << 11) | (5 << 5) | 6; // 09:05:12
+    zip.FileInfos.push_back(archived);
+    zip.ExtractOptions = 8;
+
+    ui.expectOverwrite(ui::Answer::No).expectOverwrite(ui::Answer::No);
+    send(10, 0, "sub/f.txt", 0);
+    send(10, 0, "gone.txt", 1);
+
+    const auto& question = ui.question<ui::OverwriteQuestion>(0);
+    ASSERT_TRUE(question.onDisk && question.inArchive);
+    EXPECT_EQ(question.onDisk->size, 19);
+    EXPECT_EQ(question.onDisk->modified,
+              std::chrono::system_clock::to_time_t(
+                  std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(diskTime))));
+    EXPECT_EQ(question.inArchive->size, 70000);
+    std::tm local{};
+    ::localtime_r(&question.inArchive->modified, &local);
+    EXPECT_EQ((std::vector<int>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                local.tm_sec}),
+              (std::vector<int>{2021, 3, 7, 9, 5, 12}));
+    EXPECT_FALSE(ui.question<ui::OverwriteQuestion>(1).onDisk) << "a file that is not there has no facts";
+    EXPECT_FALSE(ui.question<ui::OverwriteQuestion>(1).inArchive);
 }
 
 TEST_F(Callback, TextWithoutTerminatorIsTakenWhole)

@@ -299,6 +299,22 @@ TEST_F(Qvnzip, ExitStatusesAndHelp)
     expectRun("qvnzip --help", 0, "130 interrupted by Ctrl-C");
 }
 
+// An overwrite question names both files' sizes under its text; without a
+// terminal it takes its default (No for a file on disk that is not older).
+TEST_F(Qvnzip, AnOverwriteQuestionShowsBothFiles)
+{
+    ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);
+    TempDrive::writeFile(root + "/dest/a.txt", "changed on disk");
+    const Outcome extract = run("qvnzip extract out.zip -d dest");
+    EXPECT_EQ(extract.status, 0) << "the No kept the file by choice\n" << extract.output;
+    EXPECT_NE(extract.output.find("\"a.txt\" is the same age or newer than the zipped file.\nDo you really want to "
+                                  "overwrite this file? ...\nOn disk: 15 bytes, "),
+              std::string::npos)
+        << extract.output;
+    EXPECT_NE(extract.output.find("\nIn the archive: 6 bytes, "), std::string::npos) << extract.output;
+    EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "changed on disk");
+}
+
 // Exit status 1 said that files were skipped, but not which nor why.
 TEST_F(Qvnzip, SkippedFilesAreToldWithTheirReason)
 {

@@ -1,5 +1,5 @@
-// The Qt boxes are at least wide enough for their caption, however short
-// their text.
+// The Qt boxes: at least as wide as their caption, however short their
+// text; a question with its facts under the text and its own buttons.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -60,6 +60,31 @@ TEST(CaptionWidth, BoxesAreWideEnoughForTheirCaption)
     });
     EXPECT_EQ(ui.inputBox({{}, "?", "", 0, false}), std::nullopt);
     EXPECT_GE(inputWidth, needed);
+}
+
+TEST(QtQuestions, AQuestionShowsItsFactsButtonsAndDefault)
+{
+    QtUiServices ui("qvnlink");
+    const ui::ReplaceFileQuestion question{"D:\\viza_old\\a.txt", "D:\\viza\\a.txt", ui::FileFacts{3, 0},
+                                           ui::FileFacts{5, 0}};
+    QString text, facts;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool yesIsDefault = false;
+    onModalBox([&](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        text = box.text();
+        facts = box.informativeText();
+        icon = box.icon();
+        yesIsDefault = box.defaultButton() == box.button(QMessageBox::Yes);
+        ASSERT_NE(box.button(QMessageBox::No), nullptr);
+        ASSERT_NE(box.button(QMessageBox::Cancel), nullptr);
+        box.button(QMessageBox::YesToAll)->click();
+    });
+    EXPECT_EQ(ui.askReplaceFile(question), ui::Answer::YesToAll);
+    EXPECT_EQ(text.toStdString(), ui::boxOf(question).text);
+    EXPECT_EQ(facts.toStdString(), ui::boxOf(question).facts);
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_TRUE(yesIsDefault);
 }
 
 } // namespace

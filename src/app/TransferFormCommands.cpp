@@ -1,0 +1,47 @@
+#include "app/TransferFormCommands.h"
+
+#include "app/Scramble.h"
+#include "app/SecretText.h"
+#include "http/HttpClient.h"
+#include "platform/WholeFile.h"
+
+namespace qvn::app::transfer_form {
+
+namespace {
+
+constexpr const char* secondAccountRemoteFolder = "tarn";
+constexpr const char* secondAccountLocalFolder = "c:\\w9\\";
+constexpr const char* purgedFolder = "c:\\w9";
+constexpr const char* versionPath = "/qzver.txt";
+constexpr const char* versionCopy = "D:\\tmp\\qzver.txt";
+constexpr const char* taxArchivePath = "/static/10/Anaf/TVA_incasare/20140929.zip";
+constexpr const char* taxArchiveCopy = "D:\\tmp\\qzver.zip";
+
+} // namespace
+
+void Button2Click(const settings::Settings& settings, transfer::FtpTransfers& ftp)
+{
+    const std::string host = settings.text("SecondAccount", "Host");
+    const std::string user = settings.text("SecondAccount", "User");
+    const SecretText password(descrambledSetting(settings, "SecondAccount", "Password"));
+    ftp.DownloadFolder(host, user, password.get(), secondAccountRemoteFolder, secondAccountLocalFolder);
+}
+
+void Button3Click()
+{
+    transfer::FtpTransfers::ClearLocalFolder(purgedFolder);
+}
+
+void Button4Click(const settings::Settings& settings, FetchedTextView& view)
+{
+    const std::string fetched = http::httpGet(settings.text("Web", "VendorHost"), versionPath);
+    view.showFetchedText(fetched);
+    platform::writeFileWhole(versionCopy, fetched);
+}
+
+void Button5Click(const settings::Settings& settings)
+{
+    platform::writeFileWhole(taxArchiveCopy, http::httpGet(settings.text("Web", "TaxAuthorityHost"), taxArchivePath));
+}
+
+} // namespace qvn::app::transfer_form
