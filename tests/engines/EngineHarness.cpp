@@ -1,14 +1,9 @@
 #include "EngineHarness.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 #include <stdexcept>
-#include <sys/wait.h>
 
 #include "engines/EngineLoader.h"
 #include "support/TempDrive.h"
@@ -166,34 +161,6 @@ std::int32_t UnzBlock::run()
     if (!engines::LoadUnzDll())
         throw std::runtime_error("UnzDll.dll does not load");
     return engines::RunUnzDll(params);
-}
-
-int shell(const std::string& command, std::string* output)
-{
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::array<char, 4096> buffer{};
-    std::string text;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        text.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    if (output)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int python(const std::string& script, std::string* output)
-{
-    char path[] = "/tmp/qvn-engine-script-XXXXXX";
-    int fd = ::mkstemp(path);
-    if (fd < 0)
-        throw std::runtime_error("cannot write a script");
-    ::close(fd);
-    std::ofstream(path) << script;
-    int status = shell(std::string(kPython) + " " + path, output);
-    ::unlink(path);
-    return status;
 }
 
 std::vector<std::pair<std::string, std::string>> treeOf(const std::string& hostFolder)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SampleData.h"
+#include "support/PeerScripts.h"
 #include "engines/EngineAbi.h"
 
 // Drives the engine libraries through their run entries, as the archive
@@ -72,15 +73,6 @@ private:
     std::vector<TUnzFileSpec> specs_;
     const char* keep(std::string text);
 };
-
-// Runs a shell command; its exit status, with its output in output.
-int shell(const std::string& command, std::string* output = nullptr);
-// Python with Debian's packages.
-inline const char* kPython = "/usr/bin/python3";
-
-// Runs a Python script with Debian's python3 (zipfile and friends); its exit
-// status, with its output in output.
-int python(const std::string& script, std::string* output = nullptr);
 
 // Every file under a host folder: relative path -> content ("/" suffix for folders).
 std::vector<std::pair<std::string, std::string>> treeOf(const std::string& hostFolder);

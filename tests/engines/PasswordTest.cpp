@@ -23,33 +23,7 @@ protected:
         ASSERT_EQ(block.run(), 2);
     }
 
-    // Wrong passwords that every entry's encryption header turns away. Its
-    // check byte lets one wrong password in 256 through (the entry then
-    // fails its CRC), and the header is random: so they are picked, not
-    // guessed.
-    std::deque<std::string> wrongPasswords(int count)
-    {
-        std::string output;
-        EXPECT_EQ(python("import zipfile\n"
-                         "z = zipfile.ZipFile('" + host(zip_) + "')\n"
-                         "def rejected(p):\n"
-                         "    for i in z.infolist():\n"
-                         "        try:\n"
-                         "            z.open(i, pwd=p.encode()).close()\n"
-                         "            return False\n"
-                         "        except RuntimeError:\n"
-                         "            pass\n"
-                         "    return True\n"
-                         "print('\\n'.join([p for p in ('bad%d' % n for n in range(100)) if rejected(p)][:" +
-                         std::to_string(count) + "]))\n",
-                         &output),
-                  0);
-        std::deque<std::string> picked;
-        for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-            picked.push_back(output.substr(start, end - start));
-        EXPECT_EQ(picked.size(), static_cast<std::size_t>(count));
-        return picked;
-    }
+    std::deque<std::string> wrongPasswords(int count) { return passwordsRejectedBy(host(zip_), count); }
 
     std::vector<int> triesAsked(const ScriptedCallback& cb)
     {

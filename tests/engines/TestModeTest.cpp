@@ -66,7 +66,8 @@ TEST_F(TestMode, FailuresAreSkipNoticesNeverQuestions)
     write(zip_, archive);
 
     ScriptedCallback cb;
-    cb.answer = passwords({"wrong", "wrong", "wrong"});
+    const std::string wrong = passwordsRejectedBy(host(zip_), 1).front();
+    cb.answer = passwords({wrong, wrong, wrong});
     EXPECT_EQ(test(cb, out_), 0);
     EXPECT_EQ(cb.skips(), (Lines{"a.txt:4", "b.bin:5"}));
     EXPECT_TRUE(cb.of(QVN_MSG_DAMAGED).empty());

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/FileSystem.h"
+#include "support/PeerScripts.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zip/TZip.h"
@@ -120,7 +121,7 @@ TEST_F(Engines, PasswordQuestionsWhileExtracting)
     zip.OpenZipFile("C:\\out\\a.zip");
     zip.ExtractBaseDir = "C:\\dest";
     zip.FileSpecs = {"a.txt"};
-    ui.expectPassword("wrong").expectPassword("right");
+    ui.expectPassword(test::passwordsRejectedBy(c + "/out/a.zip", 1).front()).expectPassword("right");
     EXPECT_EQ(zip.Extract(), 1);
     EXPECT_EQ(TempDrive::readFile(c + "/dest/a.txt"), "alpha\n");
     ASSERT_EQ(ui.questions().size(), 2U);
