@@ -26,6 +26,8 @@ public:
     // Helpers for fixtures: write a file (creating its folders), read one.
     static void writeFile(const std::string& hostPath, const std::string& content);
     static std::string readFile(const std::string& hostPath);
+    // Takes every write permission away: the file becomes read-only.
+    static void makeReadOnly(const std::string& hostPath);
 
 private:
     std::string root_;

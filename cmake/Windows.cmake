@@ -1,0 +1,27 @@
+# What a Windows build does differently, in one place.
+
+# Libraries carry the names the program asks for: ZipDll.dll, not libZipDll.dll.
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
+
+# The programs and libraries link the compiler's run-time libraries as DLLs,
+# one copy shared by the platform layer, the engine libraries and the
+# programs, so that exceptions and C++ objects pass between them. They are
+# copied beside the programs.
+function(qvn_copy_mingw_runtime)
+  foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${found}" AND EXISTS "${found}")
+      file(COPY "${found}" DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    endif()
+  endforeach()
+endfunction()
+qvn_copy_mingw_runtime()
+
+# GoogleTest built from the sources Debian's googletest package installs
+# (its own GTest:: names come with it).
+macro(qvn_googletest_for_windows)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endmacro()

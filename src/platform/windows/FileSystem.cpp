@@ -1,0 +1,167 @@
+#include "platform/FileSystem.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <cerrno>
+
+#include "platform/Error.h"
+#include "platform/FileSearch.h"
+#include "platform/HostSystem.h"
+#include "platform/windows/Win32Error.h"
+
+namespace qvn::platform {
+
+namespace {
+
+bool refuseWith(int code)
+{
+    errno = code;
+    return false;
+}
+
+// The outcome of a system call that sets the last error: errno tells why it
+// was refused.
+bool succeeded(BOOL done)
+{
+    if (!done)
+        errno = detail::lastErrno();
+    return done != FALSE;
+}
+
+bool hasAttribute(std::string_view pathText, unsigned attribute, bool wanted)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    const std::optional<unsigned> attributes = host ? detail::hostAttributes(*host) : std::nullopt;
+    return attributes && ((*attributes & attribute) != 0) == wanted;
+}
+
+// Six characters no other creator can predict, for temporary names.
+std::string randomNameCharacters()
+{
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        throw FileError("No random data for a temporary file name", EIO);
+    std::string text;
+    for (const unsigned char byte : bytes)
+        text += alphabet[byte % (sizeof alphabet - 1)];
+    return text;
+}
+
+} // namespace
+
+bool fileExists(std::string_view pathText)
+{
+    return hasAttribute(pathText, attr::Directory, false);
+}
+
+bool directoryExists(std::string_view pathText)
+{
+    return hasAttribute(pathText, attr::Directory, true);
+}
+
+bool deleteFile(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    return host ? succeeded(::DeleteFileA(host->c_str())) : refuseWith(ENOENT);
+}
+
+bool createDir(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    return host ? succeeded(::CreateDirectoryA(host->c_str(), nullptr)) : refuseWith(ENOENT);
+}
+
+bool removeDir(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    return host ? succeeded(::RemoveDirectoryA(host->c_str())) : refuseWith(ENOENT);
+}
+
+bool renameFile(std::string_view from, std::string_view to)
+{
+    const std::optional<std::string> fromHost = hostPathOf(from);
+    const std::optional<std::string> toHost = hostPathOf(to);
+    if (!fromHost || !toHost)
+        return refuseWith(ENOENT);
+    // A read-only file is not replaced (see File::open for why this is checked here).
+    const std::optional<unsigned> target = detail::hostAttributes(*toHost);
+    if (target && (*target & attr::ReadOnly) != 0 && (*target & attr::Directory) == 0)
+        return refuseWith(EACCES);
+    return succeeded(::MoveFileExA(fromHost->c_str(), toHost->c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+std::string getCurrentDir()
+{
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = ::GetCurrentDirectoryA(sizeof buffer, buffer);
+    if (length == 0 || length > MAX_PATH) {
+        const DWORD error = ::GetLastError();
+        throw InOutError("Cannot get the current directory. " + detail::win32Message(error),
+                         detail::errnoOfWin32(error));
+    }
+    return pathTextOf(std::string(buffer, length));
+}
+
+bool setCurrentDir(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    return host ? succeeded(::SetCurrentDirectoryA(host->c_str())) : refuseWith(ENOENT);
+}
+
+bool copyFile(std::string_view from, std::string_view to, bool failIfExists)
+{
+    const std::optional<std::string> fromHost = hostPathOf(from);
+    const std::optional<std::string> toHost = hostPathOf(to);
+    if (!fromHost || !toHost)
+        return refuseWith(ENOENT);
+    return succeeded(::CopyFileA(fromHost->c_str(), toHost->c_str(), failIfExists ? TRUE : FALSE));
+}
+
+std::string tempDirectory()
+{
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathA(sizeof buffer, buffer);
+    if (length == 0 || length > MAX_PATH)
+        return {};
+    const std::string host(buffer, length);
+    const std::optional<unsigned> attributes = detail::hostAttributes(host);
+    if (!attributes || (*attributes & attr::Directory) == 0)
+        return {};
+    std::string text = pathTextOf(host);
+    if (text.back() != '\\')
+        text += '\\';
+    return text;
+}
+
+std::string createTempFile(std::string_view folderText, std::string_view prefix)
+{
+    std::string folder = expandPathText(folderText);
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string text = folder + std::string(prefix) + randomNameCharacters() + ".tmp";
+        const std::string host = requireHostPath(text, "Cannot create file");
+        const HANDLE file =
+            ::CreateFileA(host.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(file);
+            return text;
+        }
+        const int code = detail::lastErrno();
+        if (code != EEXIST)
+            throw FileError("Cannot create file \"" + text + "\". " + systemErrorMessage(code), code, text);
+    }
+    throw FileError("Cannot create file in \"" + folder + "\". " + systemErrorMessage(EEXIST), EEXIST, folder);
+}
+
+std::string executableDirectory()
+{
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    const std::string path(buffer, length);
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+} // namespace qvn::platform
