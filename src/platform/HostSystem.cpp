@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -103,6 +104,11 @@ DriveType systemDriveType(std::string_view)
 std::optional<std::string> systemVolumeLabel(std::string_view)
 {
     return std::nullopt;
+}
+
+int closeDescriptor(int fd)
+{
+    return ::close(fd);
 }
 
 void giveNewFileMode(File& file)

@@ -46,6 +46,9 @@ std::string unmappedPathText(const std::string& hostPath);
 DriveType systemDriveType(std::string_view rootText);
 std::optional<std::string> systemVolumeLabel(std::string_view rootText);
 
+// Closes a descriptor of the C run-time; 0, or -1 with errno set.
+int closeDescriptor(int fd);
+
 // Gives a file written whole the mode a newly created file gets (Linux
 // creates temporary files private to their owner; Windows has no modes).
 void giveNewFileMode(File& file);

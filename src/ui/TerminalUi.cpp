@@ -1,10 +1,7 @@
 #include "ui/TerminalUi.h"
 
-#include "ui/EchoOff.h"
-
+#include "platform/Terminal.h"
 #include "ui/TerminalProgress.h"
-
-#include <unistd.h>
 
 #include <chrono>
 #include <istream>
@@ -94,7 +91,7 @@ std::optional<std::string> TerminalUi::inputBox(const InputBoxRequest& request)
     out_.flush();
     std::string line;
     {
-        const std::optional<EchoOff> echoOff = request.secret && interactive_ ? std::make_optional<EchoOff>() : std::nullopt;
+        const std::optional<platform::EchoOff> echoOff = request.secret && interactive_ ? std::make_optional<platform::EchoOff>() : std::nullopt;
         if (!std::getline(in_, line))
             return std::nullopt;
         if (echoOff && echoOff->active())
@@ -164,21 +161,21 @@ public:
 
 std::unique_ptr<ProgressDialog> TerminalUi::createProgressDialog(ProgressDialog::CancelListener)
 {
-    if (::isatty(STDERR_FILENO) == 1)
+    if (platform::isTerminal(platform::StandardStream::Error))
         return std::make_unique<TerminalProgress>(err_);
     return std::make_unique<SilentProgress>();
 }
 
 std::unique_ptr<TransferProgress> TerminalUi::beginTransferProgress()
 {
-    if (::isatty(STDERR_FILENO) == 1)
+    if (platform::isTerminal(platform::StandardStream::Error))
         return std::make_unique<TerminalTransferProgress>(err_);
     return std::make_unique<SilentTransferProgress>();
 }
 
 bool standardInputIsTerminal()
 {
-    return ::isatty(STDIN_FILENO) == 1;
+    return platform::isTerminal(platform::StandardStream::Input);
 }
 
 } // namespace qvn::ui

@@ -9,6 +9,7 @@
 
 #include "platform/Error.h"
 #include "platform/File.h"
+#include "support/SystemTempFolder.h"
 #include "support/TempDrive.h"
 
 namespace qvn::platform {
@@ -191,59 +192,24 @@ TEST_F(FileSystemTest, CopyingAFileOntoItselfKeepsIt)
     EXPECT_EQ(TempDrive::readFile(c_ + "/work/same.txt"), "same");
 }
 
-// The variable that names the system's temporary folder, set for one scope.
-class TempVariable {
-public:
-#ifdef _WIN32
-    static constexpr const char* name = "TMP";
-#else
-    static constexpr const char* name = "TMPDIR";
-#endif
-
-    explicit TempVariable(const char* value)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        set(value);
-    }
-    ~TempVariable() { set(old_ ? old_->c_str() : nullptr); }
-    TempVariable(const TempVariable&) = delete;
-    TempVariable& operator=(const TempVariable&) = delete;
-
-private:
-    static void set(const char* value)
-    {
-#ifdef _WIN32
-        ::_putenv_s(name, value != nullptr ? value : "");
-#else
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-#endif
-    }
-
-    std::optional<std::string> old_;
-};
-
 TEST_F(FileSystemTest, TempDirectoryIsTheSystemsTemporaryFolder)
 {
     std::filesystem::create_directories(d_ + "/temp");
     {
-        const TempVariable setting((d_ + "/temp/").c_str());
+        const test::SystemTempFolder setting((d_ + "/temp/").c_str());
         EXPECT_EQ(tempDirectory(), "D:\\temp\\");
     }
 #ifdef _WIN32
     // The system names a folder that is missing: there is none to use.
-    const TempVariable setting((d_ + "/missing").c_str());
+    const test::SystemTempFolder setting((d_ + "/missing").c_str());
     EXPECT_EQ(tempDirectory(), "");
 #else
     {
-        const TempVariable setting((d_ + "/missing").c_str());
+        const test::SystemTempFolder setting((d_ + "/missing").c_str());
         EXPECT_EQ(tempDirectory(), pathTextOf("/tmp") + "\\");
     }
     {
-        const TempVariable setting(nullptr);
+        const test::SystemTempFolder setting(nullptr);
         EXPECT_EQ(tempDirectory(), "Z:\\tmp\\");
     }
 #endif

@@ -9,7 +9,10 @@ namespace qvn::test {
 // A fresh host folder for one test, removed with everything in it at the end,
 // with drive letters mapped into it: drive("C") is the host folder that C:
 // stands for. Installs its map as the process-wide drive map and puts the
-// previous map and current directory back when it goes.
+// previous map and current directory back when it goes. On Windows a mapped
+// letter hides the system's drive of that letter, so the system's temporary
+// folder, where the root is made, must lie on a letter the tests leave alone
+// (tools/test-windows puts it on Z:).
 class TempDrive {
 public:
     TempDrive();

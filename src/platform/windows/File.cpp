@@ -112,30 +112,6 @@ File File::open(std::string_view pathText, Access access, Share share, Dispositi
     return File(fd, std::string(pathText));
 }
 
-File::File(int fd, std::string pathText) noexcept : fd_(fd), pathText_(std::move(pathText)) {}
-
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), pathText_(std::move(other.pathText_))
-{
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::_close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        pathText_ = std::move(other.pathText_);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    if (fd_ >= 0)
-        ::_close(fd_);
-}
-
 std::size_t File::read(void* buffer, std::size_t size)
 {
     auto* bytes = static_cast<char*>(buffer);
@@ -182,11 +158,6 @@ std::int64_t File::seek(std::int64_t offset, SeekFrom from)
     return position.QuadPart;
 }
 
-std::int64_t File::position()
-{
-    return seek(0, SeekFrom::Current);
-}
-
 std::int64_t File::size()
 {
     LARGE_INTEGER size{};
@@ -221,20 +192,6 @@ void File::sync()
 void File::writeBehind(std::int64_t, std::int64_t, std::int64_t, std::int64_t)
 {
     // The system has no ranged write-behind; sync() does all the work.
-}
-
-void File::close()
-{
-    if (fd_ < 0)
-        return;
-    if (::_close(std::exchange(fd_, -1)) != 0)
-        fail("Cannot close file");
-}
-
-void File::fail(std::string_view what) const
-{
-    const int code = errno;
-    throw FileError(std::string(what) + " \"" + pathText_ + "\". " + systemErrorMessage(code), code, pathText_);
 }
 
 } // namespace qvn::platform

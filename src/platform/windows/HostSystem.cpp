@@ -1,5 +1,6 @@
 #include "platform/HostSystem.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include "platform/FileSearch.h"
@@ -87,6 +88,11 @@ std::optional<std::string> systemVolumeLabel(std::string_view rootText)
     if (!done)
         return std::nullopt;
     return std::string(label, ::strnlen(label, sizeof label));
+}
+
+int closeDescriptor(int fd)
+{
+    return ::_close(fd);
 }
 
 void giveNewFileMode(File&) {}
