@@ -9,19 +9,12 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/HostSystem.h"
 #include "platform/ShareLocks.h"
 
 namespace qvn::platform {
 
 namespace {
-
-const char* const sharingViolation = "The process cannot access the file because it is being used by another process.";
-
-[[noreturn]] void openFailed(std::string_view verb, std::string_view pathText, int code)
-{
-    const std::string reason = code == EBUSY ? sharingViolation : systemErrorMessage(code);
-    throw FileError(std::string(verb) + " \"" + std::string(pathText) + "\". " + reason, code, std::string(pathText));
-}
 
 int openFlags(Access access, Disposition disposition)
 {
@@ -67,14 +60,14 @@ File File::open(std::string_view pathText, Access access, Share share, Dispositi
 
     const int fd = ::open(host.c_str(), openFlags(access, disposition), 0666);
     if (fd < 0)
-        openFailed(verb, pathText, errno);
+        detail::openFailed(verb, pathText, errno);
     File file(fd, std::string(pathText));
     if (const int code = refusal(fd, access, disposition); code != 0)
-        openFailed(verb, pathText, code);
+        detail::openFailed(verb, pathText, code);
     if (!detail::claimShareMarkers(fd, access, share))
-        openFailed(verb, pathText, errno);
+        detail::openFailed(verb, pathText, errno);
     if (disposition == Disposition::CreateAlways && ::ftruncate(fd, 0) != 0)
-        openFailed(verb, pathText, errno);
+        detail::openFailed(verb, pathText, errno);
     return file;
 }
 

@@ -9,6 +9,18 @@
 
 namespace qvn::platform {
 
+namespace detail {
+
+void openFailed(std::string_view verb, std::string_view pathText, int code)
+{
+    static const char* const sharingViolation =
+        "The process cannot access the file because it is being used by another process.";
+    const std::string reason = code == EBUSY ? sharingViolation : systemErrorMessage(code);
+    throw FileError(std::string(verb) + " \"" + std::string(pathText) + "\". " + reason, code, std::string(pathText));
+}
+
+} // namespace detail
+
 File::File(int fd, std::string pathText) noexcept : fd_(fd), pathText_(std::move(pathText)) {}
 
 File::File(File&& other) noexcept

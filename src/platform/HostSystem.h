@@ -46,6 +46,10 @@ std::string unmappedPathText(const std::string& hostPath);
 DriveType systemDriveType(std::string_view rootText);
 std::optional<std::string> systemVolumeLabel(std::string_view rootText);
 
+// Raises the FileError of a failed open: "<verb> "<text>". <reason>", the
+// reason of a share conflict (EBUSY) being the system's sharing violation.
+[[noreturn]] void openFailed(std::string_view verb, std::string_view pathText, int code);
+
 // Closes a descriptor of the C run-time; 0, or -1 with errno set.
 int closeDescriptor(int fd);
 

@@ -10,19 +10,12 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/HostSystem.h"
 #include "platform/windows/Win32Error.h"
 
 namespace qvn::platform {
 
 namespace {
-
-const char* const sharingViolation = "The process cannot access the file because it is being used by another process.";
-
-[[noreturn]] void openFailed(std::string_view verb, std::string_view pathText, int code)
-{
-    const std::string reason = code == EBUSY ? sharingViolation : systemErrorMessage(code);
-    throw FileError(std::string(verb) + " \"" + std::string(pathText) + "\". " + reason, code, std::string(pathText));
-}
 
 DWORD desiredAccess(Access access)
 {
@@ -93,7 +86,7 @@ File File::open(std::string_view pathText, Access access, Share share, Dispositi
     const std::string_view verb = creating ? "Cannot create file" : "Cannot open file";
     const std::string host = requireHostPath(pathText, verb);
     if (refusesChange(host, access, disposition))
-        openFailed(verb, pathText, EACCES);
+        detail::openFailed(verb, pathText, EACCES);
 
     const HANDLE handle = ::CreateFileA(host.c_str(), desiredAccess(access), shareMode(share), nullptr,
                                         creation(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -102,12 +95,12 @@ File File::open(std::string_view pathText, Access access, Share share, Dispositi
         // The system refuses a folder as it refuses a file it may not open.
         if (code == EACCES && directoryExists(pathText))
             code = EISDIR;
-        openFailed(verb, pathText, code);
+        detail::openFailed(verb, pathText, code);
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | (access == Access::Read ? _O_RDONLY : 0));
     if (fd < 0) {
         ::CloseHandle(handle);
-        openFailed(verb, pathText, EMFILE);
+        detail::openFailed(verb, pathText, EMFILE);
     }
     return File(fd, std::string(pathText));
 }
