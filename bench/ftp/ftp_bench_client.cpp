@@ -1,7 +1,9 @@
 // Runs one transfer with the FTP client and the transfers' local files, the
-// way the program's downloads and uploads do (binary type, passive mode, a
-// download flushed to disk before it counts), and prints the peak resident
-// memory in KiB.
+// way the program's downloads and uploads do (binary type, passive mode; a
+// download under a temporary name, checked against the server's size and
+// flushed with its folder before it gets its name; an upload read at its size
+// when opened and compared with the server's size afterwards), and prints
+// the peak resident memory in KiB.
 //
 //   qvn_ftp_bench get|put HOST PORT USER LOCAL REMOTE
 // The password comes from the environment variable QVN_FTP_PASSWORD.
@@ -12,6 +14,7 @@
 #include <sys/resource.h>
 
 #include "net/FtpClient.h"
+#include "net/FtpError.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "transfer/LocalFiles.h"
@@ -33,13 +36,23 @@ int run(int argc, char** argv)
     client.setTransferType(TransferType::Binary);
     client.connect(server, password != nullptr ? password : "");
     const std::string local = platform::pathTextOf(argv[5]);
+    // REMOTE may name a folder: "pub/remote.bin".
+    std::string remote = argv[6];
+    if (const auto slash = remote.rfind('/'); slash != std::string::npos) {
+        client.changeDir(remote.substr(0, slash));
+        remote.erase(0, slash + 1);
+    }
     if (std::strcmp(argv[1], "get") == 0) {
         transfer::LocalDownloadTarget target(local);
-        client.retrieve(argv[6], target);
+        if (client.retrieve(remote, target).verifiedBy == SizeSource::None)
+            throw FtpError("The server told no size to check the download against.");
     } else {
         platform::File file = platform::File::open(local, platform::Access::Read, platform::Share::Exclusive);
         transfer::FileSource source(file);
-        client.store(source, argv[6]);
+        const std::uint64_t sent = client.store(source, remote);
+        const auto held = client.remoteSize(remote);
+        if (held && held->bytes != sent)
+            throw FtpError("The server holds a different size.");
     }
     client.disconnect();
     rusage usage{};

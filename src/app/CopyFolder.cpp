@@ -37,6 +37,8 @@ private:
     bool copyFile(const std::string& from, const std::string& to, std::int64_t size)
     {
         showProgress(from);
+        if (progress_ && progress_->cancelRequested())
+            return false; // the progress box's Cancel, as Cancel on a question
         if (platform::copyFile(from, to, true)) {
             bytesDone_ += size;
             return true;
@@ -62,7 +64,7 @@ private:
         if (!progress_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(1))
             progress_ = ui_.beginTransferProgress();
         if (progress_)
-            progress_->update(file, bytesDone_);
+            progress_->update({"Copying", file, bytesDone_, std::nullopt});
     }
 
     ui::UiServices& ui_;

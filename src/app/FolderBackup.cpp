@@ -6,6 +6,7 @@
 
 #include "app/BackupFolders.h"
 #include "app/Scramble.h"
+#include "app/SecretText.h"
 #include "platform/FileSystem.h"
 #include "zip/TZip.h"
 
@@ -130,7 +131,8 @@ bool Button2Click(ui::UiServices& ui, BackupPanel& panel)
 
 void Button4Click(ui::UiServices& ui, const settings::Settings& settings)
 {
-    ZipFolder(ui, testFolder, testArchive, archivePassword(settings));
+    const SecretText password(archivePassword(settings));
+    ZipFolder(ui, testFolder, testArchive, password.get());
 }
 
 std::tm localTimeNow()
@@ -151,10 +153,10 @@ std::string copyStamp(const std::tm& time)
 
 void Button6Click(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock)
 {
-    const std::string password = archivePassword(settings);
+    const SecretText password(archivePassword(settings));
     const std::string destination = std::string(testFolder) + "_old" + copyStamp(clock()) + "\\";
     CopyFolder(ui, std::string(testFolder) + "\\", destination);
-    UnzipAndDelete(ui, testArchive, testFolder, password);
+    UnzipAndDelete(ui, testArchive, testFolder, password.get());
 }
 
 } // namespace qvn::app

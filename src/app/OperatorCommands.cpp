@@ -40,6 +40,18 @@ bool hasAcceptedExtension(const std::string& fileName)
     return false;
 }
 
+// The run's summary, and where the folder's earlier content went; empty when
+// the run never got as far as a listing.
+std::string describe(const transfer::TransferReport& report)
+{
+    if (report.listed == 0 && !report.keptBatch)
+        return {};
+    std::string text = report.summary();
+    if (report.keptBatch)
+        text += "\nThe earlier content of the download folder is in " + *report.keptBatch + ".";
+    return text;
+}
+
 bool challengePasses(const OperatorContext& context)
 {
     return RunOperatorChallenge(context.ui, context.settings.challengeConstants(), context.drawChallenge);
@@ -47,11 +59,11 @@ bool challengePasses(const OperatorContext& context)
 
 } // namespace
 
-bool Button1Click(const OperatorContext& context, const std::string& edit1Text, std::string& clientName)
+CommandOutcome Button1Click(const OperatorContext& context, const std::string& edit1Text, std::string& clientName)
 {
     if (!challengePasses(context)) {
         context.ui.showMessage(sendFailed);
-        return false;
+        return {};
     }
     clientName = edit1Text;
     if (clientName.empty())
@@ -61,33 +73,45 @@ bool Button1Click(const OperatorContext& context, const std::string& edit1Text, 
     if (!hasAcceptedExtension(fileName))
         throw Error("File ext incorect accept= GBK,DOC,ZIP,PDF,RAR", 0, fileName);
 
-    bool sent = false;
+    // Made before the transfer, so that a malformed setting is named.
+    const std::unique_ptr<transfer::TransferForm> form = context.createTransferForm();
+    CommandOutcome outcome;
+    std::string reason;
     try {
-        std::unique_ptr<transfer::TransferForm> form = context.createTransferForm();
-        sent = form->UploadFile(account.host, account.user, account.password.get(), fileName);
-    } catch (...) {
-        sent = false;
+        outcome.succeeded = form->UploadFile(account.host, account.user, account.password.get(), fileName);
+        reason = form->lastReport().failure;
+        outcome.cancelled = form->lastReport().cancelled;
+    } catch (const std::exception& error) {
+        outcome.succeeded = false;
+        reason = error.what();
     }
-    context.ui.showMessage(sent ? "fisier trimis" : sendFailed);
-    return sent;
+    if (outcome.succeeded)
+        context.ui.showMessage("fisier trimis");
+    else
+        context.ui.showMessage(sendFailed, reason);
+    return outcome;
 }
 
-bool Button5Click(const OperatorContext& context)
+CommandOutcome Button5Click(const OperatorContext& context)
 {
     if (!challengePasses(context)) {
         context.ui.showMessage(fetchFailed);
-        return false;
+        return {};
     }
     const VendorAccount account(context.settings);
+    // Made before the transfer, so that a malformed setting is named.
+    const std::unique_ptr<transfer::TransferForm> form = context.createTransferForm();
     try {
-        std::unique_ptr<transfer::TransferForm> form = context.createTransferForm();
         form->DownloadAll(account.host, account.user, account.password.get());
-    } catch (...) {
-        context.ui.showMessage(fetchFailed);
-        return false;
+    } catch (const std::exception& error) {
+        const transfer::TransferReport& report = form->lastReport();
+        const std::string summary = describe(report);
+        context.ui.showMessage(fetchFailed, std::string(error.what()) + (summary.empty() ? "" : "\n" + summary));
+        return {false, report.cancelled, report.summary()};
     }
-    context.ui.showMessage("end - in C:qvn\\for_download");
-    return true;
+    const transfer::TransferReport& report = form->lastReport();
+    context.ui.showMessage("end - in C:qvn\\for_download", describe(report));
+    return {report.complete(), false, report.summary()};
 }
 
 } // namespace qvn::app

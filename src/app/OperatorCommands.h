@@ -19,15 +19,27 @@ struct OperatorContext {
     std::function<std::int32_t()> drawChallenge = drawChallengeNumber;
 };
 
+// How an operator command ended.
+struct CommandOutcome {
+    // Send: the file was stored ("fisier trimis"). Fetch: every listed file
+    // was fetched, checked and deleted on the server.
+    bool succeeded = false;
+    bool cancelled = false;
+    // Fetch: "3 fetched, 2 failed, 1 kept on the server: no size to verify".
+    std::string summary;
+};
+
 // Send a file to the vendor: challenge, client name, file of an accepted
-// type, upload. Gives true when it ended with "fisier trimis". Raises
-// "nume_client null", "File ext incorect accept= GBK,DOC,ZIP,PDF,RAR" and the
-// challenge's conversion errors for the default exception handler.
-bool Button1Click(const OperatorContext& context, const std::string& edit1Text, std::string& clientName);
+// type, upload. "fisier trimis" or "eroare - nu s-a trimis" with the reason
+// as the box's detail. Raises "nume_client null", "File ext incorect
+// accept= GBK,DOC,ZIP,PDF,RAR", a malformed connection setting and the
+// challenge's conversion errors for the default exception handler, all
+// before any connection.
+CommandOutcome Button1Click(const OperatorContext& context, const std::string& edit1Text, std::string& clientName);
 
 // Fetch the vendor's files: challenge, then download and delete every file
-// of the outgoing folder. Gives true when it ended with
-// "end - in C:qvn\for_download".
-bool Button5Click(const OperatorContext& context);
+// of the outgoing folder. "end - in C:qvn\for_download" with the run's
+// summary as detail, or "eroare - " with the reason and the summary.
+CommandOutcome Button5Click(const OperatorContext& context);
 
 } // namespace qvn::app

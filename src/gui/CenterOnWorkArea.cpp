@@ -1,5 +1,7 @@
 #include "gui/CenterOnWorkArea.h"
 
+#include "gui/FramePlacement.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -11,10 +13,11 @@ void CenterOnWorkArea(QWidget* window)
     const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect frame = window->frameGeometry();
+    const QSize outer = window->size().grownBy(frameMargins(window));
     const QRect workArea = screen->availableGeometry();
-    window->move(workArea.left() + (workArea.width() - frame.width()) / 2,
-                 workArea.top() + (workArea.height() - frame.height()) / 2);
+    setOuterGeometry(window, {QPoint(workArea.left() + (workArea.width() - outer.width()) / 2,
+                                     workArea.top() + (workArea.height() - outer.height()) / 2),
+                              outer});
 }
 
 } // namespace qvn::gui

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/CaptionWidth.h"
 
 namespace qvn::gui {
 
@@ -24,7 +27,7 @@ InputBoxDialog::InputBoxDialog(const QString& caption, const QString& prompt, co
     layout->addWidget(new QLabel(prompt, this));
     layout->addWidget(edit_);
     layout->addWidget(buttons);
-    setMinimumWidth(320);
+    setMinimumWidth(std::max(320, captionWidth(caption)));
 }
 
 QString InputBoxDialog::text() const

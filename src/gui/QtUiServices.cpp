@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "gui/CaptionWidth.h"
 #include "gui/InputBoxDialog.h"
 #include "gui/QtText.h"
 #include "gui/TProgressForm.h"
@@ -80,16 +81,23 @@ QtUiServices::QtUiServices(std::string title) : UiServices(std::move(title)) {}
 
 ui::Answer QtUiServices::messageBox(const ui::MessageBoxRequest& request)
 {
+    if (closing_)
+        return request.defaultButton;
     QMessageBox box(iconOf(request.icon), toQt(captionOf(request.caption)), toQt(request.text),
-                    buttonsOf(request.buttons), mainWindow_);
+                    buttonsOf(request.buttons), dialogParent());
     box.setDefaultButton(buttonOf(request.defaultButton));
+    if (!request.detail.empty())
+        box.setDetailedText(toQt(request.detail));
+    fitCaption(box);
     return answerOf(box.exec());
 }
 
 std::optional<std::string> QtUiServices::inputBox(const ui::InputBoxRequest& request)
 {
+    if (closing_)
+        return std::nullopt;
     InputBoxDialog dialog(toQt(captionOf(request.caption)), toQt(request.prompt), toQt(request.initialText),
-                          request.maxLength, request.secret, mainWindow_);
+                          request.maxLength, request.secret, dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return fromQt(dialog.text());
@@ -97,6 +105,8 @@ std::optional<std::string> QtUiServices::inputBox(const ui::InputBoxRequest& req
 
 std::optional<std::string> QtUiServices::openFileDialog()
 {
+    if (closing_)
+        return std::nullopt;
     QFileDialog dialog(mainWindow_);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -104,6 +114,15 @@ std::optional<std::string> QtUiServices::openFileDialog()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return platform::pathTextOf(fromQt(dialog.selectedFiles().front()));
+}
+
+QWidget* QtUiServices::dialogParent() const
+{
+    // While a transfer runs the other windows are disabled: its box owns the
+    // boxes shown meanwhile.
+    if (transferBox_)
+        return transferBox_;
+    return mainWindow_;
 }
 
 void QtUiServices::processMessages()
@@ -123,7 +142,14 @@ void QtUiServices::beep()
 
 std::unique_ptr<ui::TransferProgress> QtUiServices::beginTransferProgress()
 {
-    return std::make_unique<TransferProgressBox>(toQt(title()), mainWindow_);
+    auto box = std::make_unique<TransferProgressBox>(toQt(title()), mainWindow_, [this] {
+        // The program ends once the cancelled command has unwound; it asks
+        // nothing more meanwhile.
+        closing_ = true;
+        QCoreApplication::quit();
+    });
+    transferBox_ = box.get();
+    return box;
 }
 
 } // namespace qvn::gui

@@ -10,6 +10,7 @@
 #include "app/Scramble.h"
 #include "app/SecretText.h"
 #include "gui/FormLayout.h"
+#include "gui/FramePlacement.h"
 #include "gui/GuardedClick.h"
 #include "gui/QtText.h"
 #include "http/HttpClient.h"
@@ -19,7 +20,9 @@
 namespace qvn::gui {
 
 TFUploadDownload::TFUploadDownload(ui::UiServices& ui, const settings::Settings& settings, QWidget* owner)
-    : QWidget(owner, Qt::Window),
+    // A dialog-type window of its owner: while it is shown the window manager
+    // keeps it above the main window, whose boxes would otherwise cover it.
+    : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       ui_(ui),
       settings_(settings),
       FTPClient(ui, transfer::ftpConnectionOptions(settings), [this](const std::vector<std::string>& names) {
@@ -29,7 +32,8 @@ TFUploadDownload::TFUploadDownload(ui::UiServices& ui, const settings::Settings&
 {
     setWindowTitle(QStringLiteral("FUploadDownload"));
     setFont(formFont(10));
-    setGeometry(51, 136, 1024, 675);
+    // The designed place and size are the outer ones, frame included.
+    placeByFrame(this, [this] { setOuterGeometry(this, {51, 136, 1024, 675}); });
     createControls();
 }
 
@@ -51,7 +55,8 @@ void TFUploadDownload::createControls()
     bindClick(Button3, ui_, this, &TFUploadDownload::Button3Click);
     bindClick(Button4, ui_, this, &TFUploadDownload::Button4Click);
     bindClick(Button5, ui_, this, &TFUploadDownload::Button5Click);
-    bindClick(Button6, ui_, this, &TFUploadDownload::Button6Click);
+    // Abort only raises a flag: no command, so it stays usable during one.
+    connect(Button6, &QPushButton::clicked, this, &TFUploadDownload::Button6Click);
 }
 
 bool TFUploadDownload::UploadFile(const std::string& host, const std::string& user, const std::string& password,

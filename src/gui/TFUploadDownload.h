@@ -25,6 +25,7 @@ public:
     bool UploadFile(const std::string& host, const std::string& user, const std::string& password,
                     const std::string& fileName) override;
     bool DownloadAll(const std::string& host, const std::string& user, const std::string& password) override;
+    const transfer::TransferReport& lastReport() const override { return FTPClient.lastReport(); }
 
     void Button1Click();
     void Button2Click();

@@ -2,19 +2,20 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "app/Application.h"
 #include "app/BackupFolders.h"
 #include "app/OperatorCommands.h"
 #include "gui/TFUploadDownload.h"
 #include "gui/FormLayout.h"
+#include "gui/FramePlacement.h"
 #include "gui/GuardedClick.h"
 #include "gui/QtText.h"
 #include "platform/FileSearch.h"
@@ -38,7 +39,17 @@ TForm1::TForm1(ui::UiServices& ui, const settings::Settings& settings, QWidget* 
     setFont(formFont(11));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    resize(windowWidth, windowHeight);
+    // 1004 x 815 is the outer size of the window, frame included; it is
+    // centred on the desktop when first shown.
+    placeByFrame(this, [this] {
+        QRect outer(0, 0, windowWidth, windowHeight);
+        if (const QScreen* screen = this->screen()) {
+            const QRect desktop = screen->geometry();
+            outer.moveTo(desktop.left() + (desktop.width() - windowWidth) / 2,
+                         desktop.top() + (desktop.height() - windowHeight) / 2);
+        }
+        setOuterGeometry(this, outer);
+    });
     createControls();
     setTabOrder();
     app::runGuarded(ui_, [this] { FormCreate(); });
@@ -71,6 +82,8 @@ void TForm1::createControls()
     CheckListBox1 = place(new QListWidget(Panel1), 8, 80, 329, 353);
     FileListBox1 = place(new QListWidget(Panel1), 360, 80, 257, 353);
     Memo2 = place(new QPlainTextEdit(QStringLiteral("Memo2"), Panel1), 632, 80, 185, 353);
+    // The log is read, not typed into: Tab goes on to the next control.
+    Memo2->setTabChangesFocus(true);
 
     Button5 = place(new QPushButton(QStringLiteral("Download "), this), 40, 192, 545, 81);
     Button5->setFont(formFont(16, true));
@@ -186,27 +199,14 @@ bool TForm1::stopTicked() const
 void TForm1::appendMemoLine(const std::string& line)
 {
     Memo2->appendPlainText(toQt(line));
+    // The newest line comes into sight, wherever the log was scrolled to.
+    QScrollBar* scroll = Memo2->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
 }
 
 void TForm1::Button7Click()
 {
     ui_.beep();
-}
-
-void TForm1::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    // 1004 x 815 is the outer size of the window, frame included; the first
-    // showing centres it on the desktop.
-    const QSize frame = frameGeometry().size() - size();
-    resize(QSize(windowWidth, windowHeight) - frame);
-    if (const QScreen* screen = this->screen()) {
-        const QRect desktop = screen->geometry();
-        move(desktop.left() + (desktop.width() - windowWidth) / 2, desktop.top() + (desktop.height() - windowHeight) / 2);
-    }
 }
 
 } // namespace qvn::gui

@@ -64,9 +64,6 @@ public:
     bool stopTicked() const override;
     void appendMemoLine(const std::string& line) override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void createControls();
     void setTabOrder();
@@ -77,7 +74,6 @@ private:
 
     ui::UiServices& ui_;
     const settings::Settings& settings_;
-    bool placed_ = false;
 };
 
 } // namespace qvn::gui

@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "gui/CenterOnWorkArea.h"
+#include "gui/FramePlacement.h"
 #include "gui/QtText.h"
 #include "zip/Messages.h"
 
@@ -35,8 +37,11 @@ TProgressForm::TProgressForm(const QString& caption, QWidget* mainWindow,
       onCancel_(std::move(onCancel))
 {
     setWindowTitle(caption);
+    // The dialog that refuses to close must not keep the program alive once
+    // the main window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(ClientWidth, ClientHeight);
-    placeOver(mainWindow);
+    placeByFrame(this, [this, main = QPointer<QWidget>(mainWindow)] { placeOver(main); });
 
     FileLabel->setText(QString::fromLatin1(zip::msg::ProgressWait));
     FileLabel->setGeometry(centredLeft(ControlWidth), 15, ControlWidth, FileLabel->sizeHint().height());
@@ -57,8 +62,10 @@ void TProgressForm::placeOver(QWidget* mainWindow)
         return;
     }
     const QRect main = mainWindow->frameGeometry();
-    const QSize size = frameGeometry().size();
-    move(main.left() + (main.width() - size.width()) / 2, main.top() + (main.height() - size.height()) / 2);
+    const QSize outer = size().grownBy(frameMargins(this));
+    setOuterGeometry(this, {QPoint(main.left() + (main.width() - outer.width()) / 2,
+                                   main.top() + (main.height() - outer.height()) / 2),
+                            outer});
 }
 
 void TProgressForm::CancelClick()
@@ -87,13 +94,14 @@ void TProgressForm::ShowFileName(const QString& name)
 
 void TProgressForm::closeEvent(QCloseEvent* event)
 {
-    // The close box only hides the dialog; the run goes on.
-    event->accept();
+    // The dialog stands for the run: only Cancel ends it, so the close box
+    // does nothing (hiding it would leave a run with no way to stop it).
+    event->ignore();
 }
 
 void TProgressForm::keyPressEvent(QKeyEvent* event)
 {
-    // Escape does not close it either; Enter still reaches the default button.
+    // Escape does nothing either; Enter still reaches the default button.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;

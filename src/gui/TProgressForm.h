@@ -14,7 +14,8 @@ namespace qvn::gui {
 // The archive component's progress dialog, built in code: the current file's
 // name, a progress bar and a Cancel button (the default button, so Enter
 // presses it) in a client area of 300 x 100, staying on top, centred on the
-// main window or else on the work area. Closing it only hides it.
+// main window or else on the work area. Only Cancel ends it: the close box
+// and Escape do nothing.
 class TProgressForm : public QDialog {
     Q_OBJECT
 public:

@@ -43,7 +43,14 @@ settings::Settings loadSettings(const std::optional<std::string>& config)
 std::string pathTextArgument(const std::string& argument)
 {
     const bool isPathText = argument.size() >= 3 && argument[1] == ':' && (argument[2] == '\\' || argument[2] == '/');
-    return isPathText ? argument : platform::pathTextOf(argument);
+    if (!isPathText)
+        return platform::pathTextOf(argument);
+    // "c:/data/report.pdf" is "c:\data\report.pdf".
+    std::string text = argument;
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+    return text;
 }
 
 namespace {
@@ -57,21 +64,32 @@ app::OperatorContext terminalContext(ui::UiServices& ui, const settings::Setting
 
 } // namespace
 
+namespace {
+
+int exitStatus(const app::CommandOutcome& outcome)
+{
+    if (outcome.succeeded)
+        return 0;
+    return outcome.cancelled ? InterruptedStatus : 1;
+}
+
+} // namespace
+
 int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::string& clientName)
 {
-    bool sent = false;
+    app::CommandOutcome outcome;
     app::runGuarded(ui, [&] {
         std::string storedClientName;
-        sent = app::Button1Click(terminalContext(ui, settings), clientName, storedClientName);
+        outcome = app::Button1Click(terminalContext(ui, settings), clientName, storedClientName);
     });
-    return sent ? 0 : 1;
+    return exitStatus(outcome);
 }
 
 int fetchFiles(ui::UiServices& ui, const settings::Settings& settings)
 {
-    bool fetched = false;
-    app::runGuarded(ui, [&] { fetched = app::Button5Click(terminalContext(ui, settings)); });
-    return fetched ? 0 : 1;
+    app::CommandOutcome outcome;
+    app::runGuarded(ui, [&] { outcome = app::Button5Click(terminalContext(ui, settings)); });
+    return exitStatus(outcome);
 }
 
 namespace {

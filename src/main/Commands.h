@@ -22,15 +22,21 @@ int scrambleFromInput(ui::UiServices& ui, const std::optional<std::string>& conf
 settings::Settings loadSettings(const std::optional<std::string>& config);
 
 // A path from the command line as a path text: a Windows path text ("D:\x",
-// "c:/x") stays as it is, a host path is turned through the drive map.
+// "c:/x") stays, its "/" read as "\"; a host path is turned through the
+// drive map.
 std::string pathTextArgument(const std::string& argument);
 
+// The exit status of a send or fetch that Ctrl-C cancelled.
+inline constexpr int InterruptedStatus = 130;
+
 // "send FILE": the send command with the terminal's answers; the UI
-// services give FILE in place of the open-file dialog. 0 when it was sent.
+// services give FILE in place of the open-file dialog. 0 when it was sent,
+// 130 when cancelled, else 1; the reason goes to standard error.
 int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::string& clientName);
 
-// "fetch": the fetch command with the terminal's answers. 0 when it ended
-// with its success message.
+// "fetch": the fetch command with the terminal's answers. 0 only when every
+// listed file was fetched, checked and deleted on the server; 130 when
+// cancelled, else 1. The summary goes to standard error.
 int fetchFiles(ui::UiServices& ui, const settings::Settings& settings);
 
 // "backup [FOLDER ...]": the developer panel's backup loop over the folders

@@ -12,6 +12,7 @@
 #include "gui/TFUploadDownload.h"
 #include "gui/TForm1.h"
 #include "main/Commands.h"
+#include "platform/Terminal.h"
 #include "ui/TerminalUi.h"
 
 namespace {
@@ -63,8 +64,13 @@ int main(int argc, char** argv)
         return runGui(argc, argv, title, config, transferForm);
 
     qvn::ui::TerminalUi ui(title, std::cin, std::cout, std::cerr, qvn::ui::standardInputIsTerminal());
-    if (scramble->parsed())
+    if (scramble->parsed()) {
+        // A secret typed on a terminal is not shown.
+        const qvn::platform::EchoOff quiet;
+        if (quiet.active())
+            std::cerr << "Type the value to scramble (it is not shown), then Enter:" << std::endl;
         return qvn::commands::scrambleFromInput(ui, config, std::cin, std::cout);
+    }
     std::optional<qvn::settings::Settings> settings;
     if (!qvn::app::runGuarded(ui, [&] { settings = qvn::commands::loadSettings(config); }))
         return 1;

@@ -66,6 +66,13 @@ const asio::ip::tcp::socket& Channel::socket() const noexcept
     return tls_ ? tls_->next_layer() : plain_;
 }
 
+void Channel::complete(Operation& operation, const error_code& ec, std::size_t count) noexcept
+{
+    operation.finish(ec, count);
+    if (!ec)
+        loop_.noteActivity();
+}
+
 void Channel::wait(const Operation& operation)
 {
     loop_.runUntil([&operation] { return operation.done; });
@@ -80,7 +87,7 @@ void Channel::checkSetup(const Operation& operation) const
 void Channel::connect(const asio::ip::tcp::endpoint& endpoint)
 {
     setup_.start();
-    plain_.async_connect(endpoint, [this](const error_code& ec) { setup_.finish(ec, 0); });
+    plain_.async_connect(endpoint, [this](const error_code& ec) { complete(setup_, ec, 0); });
     wait(setup_);
     checkSetup(setup_);
     plain_.set_option(asio::ip::tcp::no_delay(true));
@@ -101,7 +108,7 @@ void Channel::startTls(asio::ssl::context& context, const std::string& hostName,
         SSL_set_session(tls_->native_handle(), session);
     setup_.start();
     tls_->async_handshake(asio::ssl::stream_base::client,
-                          [this](const error_code& ec) { setup_.finish(ec, 0); });
+                          [this](const error_code& ec) { complete(setup_, ec, 0); });
     wait(setup_);
     checkSetup(setup_);
 }
@@ -114,7 +121,7 @@ SSL_SESSION* Channel::tlsSession() const
 void Channel::startRead()
 {
     read_.start();
-    auto handler = [this](const error_code& ec, std::size_t count) { read_.finish(ec, count); };
+    auto handler = [this](const error_code& ec, std::size_t count) { complete(read_, ec, count); };
     if (tls_)
         tls_->async_read_some(asio::buffer(readBuffer_), handler);
     else
@@ -144,7 +151,7 @@ std::string_view Channel::read()
 void Channel::startWrite(std::size_t count)
 {
     write_.start();
-    auto handler = [this](const error_code& ec, std::size_t written) { write_.finish(ec, written); };
+    auto handler = [this](const error_code& ec, std::size_t written) { complete(write_, ec, written); };
     const auto data = asio::buffer(writeBuffer_.data(), count);
     if (tls_)
         asio::async_write(*tls_, data, handler);
@@ -176,7 +183,7 @@ void Channel::startShutdown()
 {
     shutdown_.start();
     if (tls_) {
-        tls_->async_shutdown([this](const error_code& ec) { shutdown_.finish(ec, 0); });
+        tls_->async_shutdown([this](const error_code& ec) { complete(shutdown_, ec, 0); });
         return;
     }
     error_code ignored;

@@ -84,6 +84,8 @@ private:
 
     boost::asio::ip::tcp::socket& socket() noexcept;
     const boost::asio::ip::tcp::socket& socket() const noexcept;
+    // Ends an operation; a success is a sign of life for the time-outs.
+    void complete(Operation& operation, const boost::system::error_code& ec, std::size_t count) noexcept;
     void wait(const Operation& operation);
     void checkSetup(const Operation& operation) const;
 

@@ -42,12 +42,14 @@ ControlConnection::ControlConnection(EventLoop& loop) : channel_(loop, ControlBu
 template <typename Action>
 auto ControlConnection::closingOnFailure(Action action)
 {
+    // A broken connection, a reply that is no FTP, a time-out or a cancel
+    // while the reply is awaited: either way the command's outcome is unknown
+    // and the connection cannot go on.
     try {
         return action();
-    } catch (const FtpConnectionError&) {
-        close();
+    } catch (const FtpReplyError&) {
         throw;
-    } catch (const FtpProtocolError&) {
+    } catch (...) {
         close();
         throw;
     }

@@ -10,7 +10,8 @@
 namespace qvn::net {
 
 // The control connection: commands out, replies in. A failure of the
-// connection closes it, so that the client then counts as disconnected.
+// connection, a time-out or a cancel while it waits closes it, so that the
+// client then counts as disconnected.
 class ControlConnection {
 public:
     explicit ControlConnection(EventLoop& loop);

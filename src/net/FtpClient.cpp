@@ -18,22 +18,30 @@ using asio::ip::tcp;
 
 namespace {
 
+// The longest wait for the goodbye of a server.
+constexpr std::chrono::seconds QuitWait{5};
+
 tcp::resolver::results_type resolve(EventLoop& loop, const FtpServer& server)
 {
+    // The outcome lives as long as the resolver's handler, which may run
+    // after a time-out or a cancel has left this function.
+    struct Outcome {
+        boost::system::error_code error;
+        tcp::resolver::results_type results;
+        bool done = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
     tcp::resolver resolver(loop.context());
-    boost::system::error_code error;
-    tcp::resolver::results_type results;
-    bool done = false;
     resolver.async_resolve(tcp::v4(), server.host, std::to_string(server.port),
-                           [&](const boost::system::error_code& ec, tcp::resolver::results_type found) {
-                               error = ec;
-                               results = std::move(found);
-                               done = true;
+                           [outcome](const boost::system::error_code& ec, tcp::resolver::results_type found) {
+                               outcome->error = ec;
+                               outcome->results = std::move(found);
+                               outcome->done = true;
                            });
-    loop.runUntil([&done] { return done; });
-    if (error)
-        raiseConnectionError(error);
-    return results;
+    loop.runUntil([&outcome] { return outcome->done; });
+    if (outcome->error)
+        raiseConnectionError(outcome->error);
+    return outcome->results;
 }
 
 // The first address of the host that accepts the connection.
@@ -43,6 +51,8 @@ void connectAny(Channel& channel, const tcp::resolver::results_type& endpoints)
         try {
             channel.connect(it->endpoint());
             return;
+        } catch (const FtpTimeoutError&) {
+            throw;
         } catch (const FtpConnectionError&) {
             channel.close();
             if (std::next(it) == endpoints.end())
@@ -54,15 +64,31 @@ void connectAny(Channel& channel, const tcp::resolver::results_type& endpoints)
 
 } // namespace
 
-FtpClient::FtpClient(WaitHook hook) : loop_(std::make_unique<EventLoop>(std::move(hook)))
+const char* describe(SizeSource source) noexcept
 {
+    switch (source) {
+    case SizeSource::None:
+        return "no size";
+    case SizeSource::SizeCommand:
+        return "SIZE";
+    case SizeSource::TransferReply:
+        return "the transfer reply";
+    case SizeSource::Listing:
+        return "the listing";
+    }
+    return "no size";
+}
+
+FtpClient::FtpClient(WaitHook hook, Timeouts timeouts) : loop_(std::make_unique<EventLoop>(std::move(hook)))
+{
+    loop_->setTimeouts(timeouts);
 }
 
 FtpClient::~FtpClient() = default;
 
 ControlConnection& FtpClient::control()
 {
-    if (!control_)
+    if (!control_ || !control_->isOpen())
         throw FtpConnectionError("Not connected.");
     return *control_;
 }
@@ -100,12 +126,17 @@ void FtpClient::connect(const FtpServer& server, std::string_view password)
     tlsContext_.reset();
     control_ = std::make_unique<ControlConnection>(*loop_);
     try {
-        connectAny(control_->channel(), resolve(*loop_, server));
+        loop_->setStage("Connecting to " + server.host + ":" + std::to_string(server.port));
+        {
+            const EventLoop::Connecting connecting(*loop_);
+            connectAny(control_->channel(), resolve(*loop_, server));
+        }
         FtpReply greeting = control_->readReply();
         while (greeting.isPreliminary())
             greeting = control_->readReply();
         if (!greeting.isPositive())
             throw FtpReplyError(greeting.code, greeting.text());
+        loop_->setStage("Logging in");
         if (server.tls == FtpTls::Explicit)
             protectControl(server.host);
         logIn(server.user, password);
@@ -115,9 +146,11 @@ void FtpClient::connect(const FtpServer& server, std::string_view password)
         }
         sendType(type_);
     } catch (...) {
+        loop_->setStage({});
         control_->close();
         throw;
     }
+    loop_->setStage({});
 }
 
 void FtpClient::protectControl(const std::string& host)
@@ -158,6 +191,7 @@ void FtpClient::disconnect() noexcept
     if (!connected())
         return;
     try {
+        const EventLoop::Quiet quiet(*loop_, QuitWait);
         control_->command("QUIT");
     } catch (...) {
         // The connection ends anyway.

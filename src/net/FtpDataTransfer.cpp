@@ -17,16 +17,19 @@ namespace qvn::net {
 
 namespace {
 
-constexpr std::size_t DataBufferSize = 256 * 1024;
-// A name listing beyond this size is no listing of a real folder.
+constexpr std::size_t DataBufferSize = 1024 * 1024;
+// A listing beyond this size is no listing of a real folder.
 constexpr std::size_t MaxListingBytes = 64 * 1024 * 1024;
+// The longest wait for the server's answer to ABOR.
+constexpr std::chrono::seconds AbortWait{5};
 
 // Tells the wait hook which transfer runs.
 class TransferScope {
 public:
-    TransferScope(EventLoop& loop, std::string_view remoteName) : loop_(loop)
+    TransferScope(EventLoop& loop, std::string_view remoteName, std::optional<std::uint64_t> totalBytes)
+        : loop_(loop)
     {
-        loop_.beginTransfer(std::string(remoteName));
+        loop_.beginTransfer(std::string(remoteName), totalBytes);
     }
     ~TransferScope() { loop_.endTransfer(); }
     TransferScope(const TransferScope&) = delete;
@@ -74,11 +77,13 @@ std::unique_ptr<Channel> FtpClient::openData()
     // the server the control connection reached.
     const boost::asio::ip::tcp::endpoint endpoint(control().channel().remoteEndpoint().address(), passivePort(reply));
     auto data = std::make_unique<Channel>(*loop_, DataBufferSize);
+    const EventLoop::Connecting connecting(*loop_);
     data->connect(endpoint);
     return data;
 }
 
-std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Channel& data)
+std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Channel& data,
+                                                 std::optional<std::uint64_t>* announced)
 {
     FtpReply reply = control().command(command);
     if (reply.isRefusal() || reply.isIntermediate()) {
@@ -87,6 +92,8 @@ std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Chann
         data.close();
         throw FtpReplyError(reply.code, reply.text());
     }
+    if (announced != nullptr)
+        *announced = sizeFromTransferReply(reply);
     // Normally 125 or 150 comes first; a server that answers 2xx at once has
     // sent everything already.
     std::optional<FtpReply> final;
@@ -96,8 +103,11 @@ std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Chann
         try {
             const std::unique_ptr<SSL_SESSION, SessionFree> session(control().channel().tlsSession());
             data.startTls(*tlsContext_, tlsHost_, session.get());
-        } catch (...) {
+        } catch (const FtpError&) {
             abandonTransfer(data, final);
+            throw;
+        } catch (...) {
+            abortTransfer(data, final);
             throw;
         }
     }
@@ -127,18 +137,22 @@ std::uint64_t FtpClient::receive(Channel& data, std::optional<FtpReply> final, c
             total += bytes.size();
             loop_->addBytes(bytes.size());
         }
-    } catch (...) {
+    } catch (const FtpError&) {
         abandonTransfer(data, final);
+        throw;
+    } catch (...) {
+        abortTransfer(data, final);
         throw;
     }
     finishTransfer(data, std::move(final));
     return total;
 }
 
-void FtpClient::send(Channel& data, std::optional<FtpReply> final, DataSource& source)
+std::uint64_t FtpClient::send(Channel& data, std::optional<FtpReply> final, DataSource& source)
 {
     ControlConnection& ctl = control();
     bool sourceDone = false;
+    std::uint64_t total = 0;
     try {
         for (;;) {
             if (!sourceDone && !data.writePending() && !data.writeDone()) {
@@ -155,18 +169,25 @@ void FtpClient::send(Channel& data, std::optional<FtpReply> final, DataSource& s
             takeReplies(ctl, final);
             if (final && final->isRefusal())
                 break;
-            if (data.writeDone())
-                loop_->addBytes(data.takeWrite());
+            if (data.writeDone()) {
+                const std::size_t written = data.takeWrite();
+                total += written;
+                loop_->addBytes(written);
+            }
             // Once all is sent, the final reply ends the wait for the
             // peer's close_notify.
             if (data.shutdownDone() || (sourceDone && final))
                 break;
         }
-    } catch (...) {
+    } catch (const FtpError&) {
         abandonTransfer(data, final);
+        throw;
+    } catch (...) {
+        abortTransfer(data, final);
         throw;
     }
     finishTransfer(data, std::move(final));
+    return total;
 }
 
 void FtpClient::finishTransfer(Channel& data, std::optional<FtpReply> final)
@@ -194,49 +215,35 @@ void FtpClient::abandonTransfer(Channel& data, const std::optional<FtpReply>& fi
     }
 }
 
-std::string FtpClient::nameList(std::string_view mask)
+void FtpClient::abortTransfer(Channel& data, const std::optional<FtpReply>& final) noexcept
 {
-    auto data = openData();
-    auto final = beginTransfer(mask.empty() ? std::string("NLST") : "NLST " + std::string(mask), *data);
-    std::string listing;
-    receive(*data, std::move(final), [&listing](std::string_view bytes) {
-        if (listing.size() + bytes.size() > MaxListingBytes)
-            throw FtpProtocolError("The server's name listing is too long.");
-        listing.append(bytes);
-    });
-    return listing;
-}
-
-std::vector<std::string> FtpClient::listNamesAsText(std::string_view mask)
-{
+    data.close();
+    if (!connected())
+        return;
+    // ABOR, then the transfer's own reply (when it had not come yet) and the
+    // reply to ABOR. A server that does not answer in time loses the
+    // connection instead.
     try {
-        return parseNameList(nameList(mask));
-    } catch (const FtpReplyError& error) {
-        const bool refused = error.code() == 450 || error.code() == 550;
-        if (!refused || !hasWildcards(mask)) {
-            if (error.code() == 450)
-                return {};
-            throw;
-        }
-    }
-    // The server refused the wildcards: list the whole folder instead.
-    try {
-        return selectNames(parseNameList(nameList({})), mask);
-    } catch (const FtpReplyError& error) {
-        if (error.code() == 450)
-            return {};
-        throw;
+        const EventLoop::Quiet quiet(*loop_, AbortWait);
+        control_->send("ABOR");
+        for (int replies = final ? 1 : 2; replies > 0;)
+            if (!control_->readReply().isPreliminary())
+                --replies;
+    } catch (...) {
+        control_->close();
     }
 }
 
-std::vector<std::string> FtpClient::listNames(std::string_view mask)
+template <typename Action>
+auto FtpClient::inAsciiType(Action action)
 {
     if (type_ == TransferType::Ascii)
-        return listNamesAsText(mask);
+        return action();
     sendType(TransferType::Ascii);
-    std::vector<std::string> names;
     try {
-        names = listNamesAsText(mask);
+        auto result = action();
+        sendType(type_);
+        return result;
     } catch (...) {
         // A binary file fetched in ASCII type comes corrupted: put the type
         // back whatever happened, if the connection still allows it.
@@ -244,15 +251,68 @@ std::vector<std::string> FtpClient::listNames(std::string_view mask)
             if (connected())
                 sendType(type_);
         } catch (const FtpError&) {
-            // The listing's own error tells more.
+            // The first error tells more.
         }
         throw;
     }
-    sendType(type_);
-    return names;
 }
 
-void FtpClient::retrieve(std::string_view remoteName, DownloadTarget& target)
+std::string FtpClient::transferText(const std::string& command)
+{
+    auto data = openData();
+    auto final = beginTransfer(command, *data);
+    std::string text;
+    receive(*data, std::move(final), [&text](std::string_view bytes) {
+        if (text.size() + bytes.size() > MaxListingBytes)
+            throw FtpProtocolError("The server's listing is too long.");
+        text.append(bytes);
+    });
+    return text;
+}
+
+std::vector<std::string> FtpClient::listNames(std::string_view mask)
+{
+    return inAsciiType([&] {
+        try {
+            return selectNames(parseNameList(transferText("NLST")), mask);
+        } catch (const FtpReplyError& error) {
+            if (error.code() == 450)
+                return std::vector<std::string>{};
+            throw;
+        }
+    });
+}
+
+std::optional<std::uint64_t> FtpClient::sizeFromSizeCommand(const std::string& name)
+{
+    const FtpReply reply = control().command("SIZE " + name);
+    return reply.code == 213 ? sizeFromReply(reply) : std::nullopt;
+}
+
+std::optional<std::uint64_t> FtpClient::sizeFromListing(const std::string& name)
+{
+    const FtpReply facts = control().command("MLST " + name);
+    if (facts.isPositive())
+        if (auto size = sizeFromFactsReply(facts, name))
+            return size;
+    try {
+        return inAsciiType([&] { return sizeFromListLines(parseNameList(transferText("LIST " + name)), name); });
+    } catch (const FtpReplyError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<RemoteSize> FtpClient::remoteSize(std::string_view remoteName)
+{
+    const std::string name(remoteName);
+    if (const auto size = sizeFromSizeCommand(name))
+        return RemoteSize{*size, SizeSource::SizeCommand};
+    if (const auto size = sizeFromListing(name))
+        return RemoteSize{*size, SizeSource::Listing};
+    return std::nullopt;
+}
+
+RetrieveResult FtpClient::retrieve(std::string_view remoteName, DownloadTarget& target)
 {
     if (!isSafeLocalName(remoteName))
         throw FtpError("The remote name \"" + printable(remoteName) +
@@ -262,30 +322,48 @@ void FtpClient::retrieve(std::string_view remoteName, DownloadTarget& target)
         throw FtpError("Destination file already exists.", 0, std::string(remoteName));
     const std::unique_ptr<DataSink> sink = target.create();
     const std::string name(remoteName);
+    const bool binary = type_ == TransferType::Binary;
+    RetrieveResult result;
     std::optional<std::uint64_t> expected;
-    if (type_ == TransferType::Binary) {
-        const FtpReply size = control().command("SIZE " + name);
-        if (size.code == 213)
-            expected = sizeFromReply(size);
+    if (binary) {
+        expected = sizeFromSizeCommand(name);
+        if (expected)
+            result.verifiedBy = SizeSource::SizeCommand;
     }
     auto data = openData();
-    auto final = beginTransfer("RETR " + name, *data);
-    const TransferScope scope(*loop_, name);
-    const std::uint64_t received =
-        receive(*data, std::move(final), [&sink](std::string_view bytes) { sink->write(bytes.data(), bytes.size()); });
-    if (expected && *expected != received)
-        throw FtpError("Incomplete transfer of \"" + name + "\": " + std::to_string(received) + " of " +
-                           std::to_string(*expected) + " bytes arrived.",
-                       0, name);
+    std::optional<std::uint64_t> announced;
+    auto final = beginTransfer("RETR " + name, *data, &announced);
+    {
+        const TransferScope scope(*loop_, name, expected ? expected : announced);
+        result.bytes = receive(*data, std::move(final),
+                               [&sink](std::string_view bytes) { sink->write(bytes.data(), bytes.size()); });
+    }
+    if (binary && !expected && announced) {
+        expected = announced;
+        result.verifiedBy = SizeSource::TransferReply;
+    }
+    if (binary && !expected) {
+        expected = sizeFromListing(name);
+        if (expected)
+            result.verifiedBy = SizeSource::Listing;
+    }
+    if (expected && *expected != result.bytes) {
+        const std::string counts = std::to_string(result.bytes) + " of " + std::to_string(*expected);
+        if (result.bytes < *expected)
+            throw FtpError("Incomplete transfer of \"" + name + "\": " + counts + " bytes arrived.", 0, name);
+        throw FtpError("The server sent more than it announced for \"" + name + "\": " + counts + " bytes.", 0,
+                       name);
+    }
     sink->commit();
+    return result;
 }
 
-void FtpClient::store(DataSource& source, std::string_view remoteName)
+std::uint64_t FtpClient::store(DataSource& source, std::string_view remoteName)
 {
     auto data = openData();
     auto final = beginTransfer("STOR " + std::string(remoteName), *data);
-    const TransferScope scope(*loop_, remoteName);
-    send(*data, std::move(final), source);
+    const TransferScope scope(*loop_, remoteName, source.size());
+    return send(*data, std::move(final), source);
 }
 
 } // namespace qvn::net

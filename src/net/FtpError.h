@@ -32,6 +32,13 @@ public:
     using FtpError::FtpError;
 };
 
+// The server stayed silent beyond the time allowed, or no connection could
+// be made in time. The connection is closed, as for a broken one.
+class FtpTimeoutError : public FtpConnectionError {
+public:
+    using FtpConnectionError::FtpConnectionError;
+};
+
 // The server said something that is not FTP (a malformed reply or PASV
 // address, a reply too long to be one).
 class FtpProtocolError : public FtpError {

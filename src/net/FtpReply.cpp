@@ -143,4 +143,54 @@ std::optional<std::uint64_t> sizeFromReply(const FtpReply& reply)
     return size;
 }
 
+std::optional<std::uint64_t> sizeFromTransferReply(const FtpReply& reply)
+{
+    const std::string text = reply.text();
+    const auto close = text.rfind(" bytes)");
+    if (close == std::string::npos)
+        return std::nullopt;
+    const auto open = text.rfind('(', close);
+    if (open == std::string::npos)
+        return std::nullopt;
+    std::uint64_t size = 0;
+    const char* first = text.data() + open + 1;
+    const char* last = text.data() + close;
+    const auto [ptr, ec] = std::from_chars(first, last, size);
+    if (ec != std::errc() || ptr == first || ptr != last)
+        return std::nullopt;
+    return size;
+}
+
+std::optional<std::uint64_t> sizeFromFactsReply(const FtpReply& reply, std::string_view name)
+{
+    for (const std::string& line : reply.lines) {
+        // The fact line starts with one blank: " fact=value;fact=value; name".
+        if (line.size() < 2 || line[0] != ' ')
+            continue;
+        const std::string_view entry = std::string_view(line).substr(1);
+        const auto gap = entry.find(' ');
+        if (gap == std::string_view::npos || entry.substr(gap + 1) != name)
+            continue;
+        std::string_view facts = entry.substr(0, gap);
+        while (!facts.empty()) {
+            const auto end = facts.find(';');
+            const std::string_view fact = facts.substr(0, end);
+            facts = end == std::string_view::npos ? std::string_view() : facts.substr(end + 1);
+            if (fact.size() <= 5)
+                continue;
+            std::string key(fact.substr(0, 5));
+            for (char& c : key)
+                c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            if (key != "size=")
+                continue;
+            std::uint64_t size = 0;
+            const std::string_view digits = fact.substr(5);
+            const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+            if (ec == std::errc() && ptr == digits.data() + digits.size())
+                return size;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace qvn::net

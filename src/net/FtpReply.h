@@ -50,4 +50,12 @@ std::uint16_t passivePort(const FtpReply& reply);
 // The number of a "213 <size>" reply, nullopt when the text is no number.
 std::optional<std::uint64_t> sizeFromReply(const FtpReply& reply);
 
+// The size that a reply opening a transfer announces, as in "150 Opening
+// BINARY mode data connection for x (1234 bytes)."; nullopt when it has none.
+std::optional<std::uint64_t> sizeFromTransferReply(const FtpReply& reply);
+
+// The "size=" fact of an MLST reply about one file ("250-Listing x",
+// " type=file;size=1234; x", "250 End"), when its fact line names that file.
+std::optional<std::uint64_t> sizeFromFactsReply(const FtpReply& reply, std::string_view name);
+
 } // namespace qvn::net

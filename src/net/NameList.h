@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,11 @@ std::vector<std::string> parseNameList(std::string_view listing);
 // part, never count.
 std::vector<std::string> selectNames(const std::vector<std::string>& names, std::string_view mask);
 
-// Whether a mask holds wildcards that a server may refuse.
-bool hasWildcards(std::string_view mask);
+// The size of one file from the lines of a LIST of it: a Unix line
+// ("-rw-r--r-- 1 owner group 1234 Dec 16 07:57 name") or a DOS one
+// ("12-16-26  07:57AM  1234 name"). Only a single line for a plain file of
+// exactly that name counts; anything else gives nullopt.
+std::optional<std::uint64_t> sizeFromListLines(const std::vector<std::string>& lines, std::string_view name);
 
 // Whether a remote name can become a local file name as it is: not empty,
 // not "." or "..", and without "/", "\", ":" or control characters that

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,16 +112,63 @@ bool removeDir(std::string_view pathText)
     return ::rmdir(host->c_str()) == 0;
 }
 
+namespace {
+
+// The host paths of a move, when both are mapped and an open file is not
+// the one to move (errno set otherwise).
+bool movableHostPaths(std::string_view from, std::string_view to, std::string& fromHost, std::string& toHost)
+{
+    const std::optional<std::string> fromMapped = hostPathOf(from);
+    const std::optional<std::string> toMapped = hostPathOf(to);
+    if (!fromMapped || !toMapped)
+        return refuseWith(ENOENT);
+    fromHost = *fromMapped;
+    toHost = *toMapped;
+    // An open file cannot be moved.
+    return !isInUse(fromHost) || refuseWith(EBUSY);
+}
+
+} // namespace
+
 bool renameFile(std::string_view from, std::string_view to)
 {
-    const std::optional<std::string> fromHost = hostPathOf(from);
-    const std::optional<std::string> toHost = hostPathOf(to);
-    if (!fromHost || !toHost)
+    std::string fromHost;
+    std::string toHost;
+    // A read-only or open file is not replaced either.
+    return movableHostPaths(from, to, fromHost, toHost) && !refusesRemoval(toHost) &&
+           ::rename(fromHost.c_str(), toHost.c_str()) == 0;
+}
+
+bool renameNoReplace(std::string_view from, std::string_view to)
+{
+    std::string fromHost;
+    std::string toHost;
+    if (!movableHostPaths(from, to, fromHost, toHost))
+        return false;
+    if (::renameat2(AT_FDCWD, fromHost.c_str(), AT_FDCWD, toHost.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link claims the name atomically.
+    if (::link(fromHost.c_str(), toHost.c_str()) != 0)
+        return false;
+    ::unlink(fromHost.c_str());
+    return true;
+}
+
+bool syncFolder(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
         return refuseWith(ENOENT);
-    // An open file cannot be moved, and a read-only or open one not replaced.
-    if (isInUse(*fromHost))
-        return refuseWith(EBUSY);
-    return !refusesRemoval(*toHost) && ::rename(fromHost->c_str(), toHost->c_str()) == 0;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return synced;
 }
 
 std::string getCurrentDir()

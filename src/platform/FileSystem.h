@@ -41,6 +41,12 @@ bool removeDir(std::string_view pathText);       // an empty folder; false when 
 // Replaces "to"; refused like deleteFile when "from" is held open or "to"
 // may not be deleted.
 bool renameFile(std::string_view from, std::string_view to);
+// Gives a file or folder a new name that nothing has yet: an existing "to"
+// is never replaced (EEXIST). false when refused (errno set).
+bool renameNoReplace(std::string_view from, std::string_view to);
+// Flushes a folder's entries (names created, renamed or removed in it) to the
+// disk, so that they survive a crash. false when refused (errno set).
+bool syncFolder(std::string_view pathText);
 
 // The current directory as a path text ("C:\work"), without a trailing "\"
 // unless it is a drive root. Raises InOutError when the process has none (its

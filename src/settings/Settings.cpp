@@ -50,9 +50,19 @@ std::string readPrivateFile(const std::string& path)
         const int code = errno;
         throw SettingsError("Cannot read the settings file " + path + ": " + systemErrorMessage(code), code, path);
     }
+    if (!S_ISREG(info.st_mode))
+        throw SettingsError("The settings file " + path +
+                                " is not a regular file.\n"
+                                "Name the INI file with --config PATH or $QVNLINK_CONFIG.",
+                            0, path);
     if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0)
         throw SettingsError("The settings file " + path +
                                 " can be read by other users, but it holds passwords.\n"
+                                "Make it private with: chmod 600 " + path,
+                            0, path);
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw SettingsError("The settings file " + path +
+                                " can be changed by other users, but it says where files go and with which account.\n"
                                 "Make it private with: chmod 600 " + path,
                             0, path);
     std::string content;
@@ -109,11 +119,10 @@ Settings Settings::load(const std::string& path)
     if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
         Settings settings;
         settings.path_ = path;
+        settings.fileExists_ = false;
         return settings;
     }
-    Settings settings = parse(readPrivateFile(path), path);
-    settings.fileExists_ = true;
-    return settings;
+    return parse(readPrivateFile(path), path);
 }
 
 Settings Settings::parse(const std::string& text, const std::string& path)
@@ -140,6 +149,10 @@ std::optional<std::string> Settings::find(const std::string& section, const std:
 
 void Settings::fail(const std::string& section, const std::string& key, const std::string& problem) const
 {
+    if (!fileExists_)
+        throw SettingsError("The settings file " + path_ + " does not exist, so the setting [" + section + "] " + key +
+                                " is missing.\nREADME.md (\"Settings file\") tells how to write one.",
+                            0, path_);
     throw SettingsError("The setting [" + section + "] " + key + " " + problem + " " + path_ + ".", 0,
                         "[" + section + "] " + key);
 }

@@ -31,8 +31,9 @@ struct ChallengeConstants {
 };
 
 // The program's INI settings file. Sections and keys are matched without
-// regard to case. The file holds secrets, so it is refused when group or
-// others may read it.
+// regard to case. The file holds secrets and says where files go, so it is
+// refused when group or others may read or change it, and when it is no
+// regular file.
 class Settings {
 public:
     // The file to use: the --config argument, else $QVNLINK_CONFIG, else
@@ -40,7 +41,8 @@ public:
     static std::string locate(const std::optional<std::string>& configArgument);
 
     // Reads the file. A missing file gives empty settings (commands that need
-    // a value then say which); an unreadable, loose or malformed file raises.
+    // a value then say that the file is missing); an unreadable, loose, odd
+    // or malformed file raises.
     static Settings load(const std::string& path);
 
     // Settings from INI text, for tests and tools.
@@ -69,7 +71,7 @@ private:
     std::uint16_t word(const std::string& section, const std::string& key) const;
 
     std::string path_;
-    bool fileExists_ = false;
+    bool fileExists_ = true;
     std::map<std::string, std::map<std::string, std::string>> values_; // lower-case section, key
 };
 

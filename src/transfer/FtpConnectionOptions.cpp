@@ -1,6 +1,22 @@
 #include "transfer/FtpConnectionOptions.h"
 
+#include "transfer/TransferLog.h"
+
 namespace qvn::transfer {
+
+namespace {
+
+std::chrono::seconds seconds(const settings::Settings& settings, const std::string& key, std::int32_t fallback)
+{
+    const std::int32_t value = settings.integer("Connection", key, fallback);
+    if (value < 0)
+        throw settings::SettingsError("The setting [Connection] " + key + " must be 0 or more seconds in " +
+                                          settings.path() + ".",
+                                      0, "[Connection] " + key);
+    return std::chrono::seconds(value);
+}
+
+} // namespace
 
 FtpConnectionOptions ftpConnectionOptions(const settings::Settings& settings)
 {
@@ -19,6 +35,9 @@ FtpConnectionOptions ftpConnectionOptions(const settings::Settings& settings)
                                           0, "[Connection] FtpTls");
         options.tls = *parsed;
     }
+    options.timeouts.connect = seconds(settings, "ConnectTimeout", 30);
+    options.timeouts.idle = seconds(settings, "IdleTimeout", 120);
+    options.logPath = defaultTransferLogPath();
     return options;
 }
 

@@ -6,17 +6,25 @@
 #include <vector>
 
 #include "net/FtpClient.h"
+#include "platform/File.h"
 #include "transfer/FtpConnectionOptions.h"
 #include "transfer/TransferForm.h"
+#include "transfer/TransferLog.h"
 #include "ui/UiServices.h"
 
 namespace qvn::transfer {
 
 // The FTP operations of the transfer form, without the form: they talk to the
 // user through the UI services only (the "FTP-Eroare" boxes and the transfer
-// progress box) and to local files through the platform layer. One object
-// stands for one form: its client keeps its settings between operations and
-// closes a connection an operation left open, without QUIT, when it goes.
+// progress box with its Cancel) and to local files through the platform
+// layer, and log every step. One object stands for one form: its client keeps
+// its settings between operations, and every operation leaves it
+// disconnected, whatever its outcome.
+//
+// A file is deleted on the server only once it is on the local disk under
+// its own name, its size checked against what the server told and the data
+// and the folder flushed; until then it has a temporary name, removed on
+// failure.
 class FtpTransfers : public TransferForm {
 public:
     // Receives the names of every remote listing the downloads make.
@@ -24,35 +32,53 @@ public:
 
     FtpTransfers(ui::UiServices& ui, FtpConnectionOptions options, ListingHandler listed = {});
 
-    // Stores a local file in "qvn" under its name part. Never raises: any
-    // failure gives false, without a message. An unreadable file (or one
-    // another program holds open) gives false before any connection.
+    // Stores a local file in "qvn" under its plain name (the text after its
+    // last "\", "/" or ":"). Never raises: any failure gives false, its
+    // reason in lastReport(). The file must be read whole at the size it had
+    // when opened, and the server must then hold as many bytes; otherwise the
+    // partial remote file is deleted if the server allows. An unreadable file
+    // (or one another program holds open) gives false before any connection.
     bool UploadFile(const std::string& host, const std::string& user, const std::string& password,
                     const std::string& localFileName) override;
 
     // Fetches every file of "qvn/for_download" into "c:\qvn\for_download\"
-    // (created, one level, when missing; emptied first) and deletes each one
-    // on the server once it has arrived complete. An FTP error of one file is
-    // shown as "FTP-Eroare\n<message>" and the next file follows; other
-    // errors, and a failed connect, change of folder or listing, leave as
-    // exceptions. True when at least one file was fetched and deleted.
+    // (created, one level, when missing; its earlier content moved into a
+    // kept batch beside it) and deletes each one on the server once it is
+    // safely on the disk. An FTP or local error of one file is shown as
+    // "FTP-Eroare\n<message>" and the next file follows; a file whose size
+    // nothing could check stays on the server too. A failed connect, change
+    // of folder or listing, a full or missing local folder and a cancel leave
+    // as exceptions. True when at least one file was fetched and deleted.
     bool DownloadAll(const std::string& host, const std::string& user, const std::string& password) override;
 
-    // The same for a remote folder and a local folder given, in the client's
-    // transfer type as it stands, without creating the local folder.
+    // The same for a remote folder and a local folder given, without
+    // creating the local folder.
     bool DownloadFolder(const std::string& host, const std::string& user, const std::string& password,
                         const std::string& remoteFolder, const std::string& localFolder);
 
+    // Deletes every file of a local folder tree (the form's purge button).
     static void ClearLocalFolder(const std::string& folder);
 
+    const TransferReport& lastReport() const override { return report_; }
+
 private:
+    class Run;
+    bool download(const std::string& host, const std::string& user, const std::string& password,
+                  const std::string& remoteFolder, const std::string& localFolder);
     void connect(const std::string& host, const std::string& user, const std::string& password);
     bool fetchEveryFile(const std::string& localFolder);
+    void fetchOne(const std::string& localFolder, const std::string& name);
+    void keepOnServer(const std::string& name, const std::string& reason, const std::string& message);
+    void upload(platform::File& file, const std::string& remoteName);
+    void removePartialUpload(const std::string& remoteName) noexcept;
     void onWait(const net::WaitStatus& status);
 
     ui::UiServices& ui_;
     FtpConnectionOptions options_;
     ListingHandler listed_;
+    TransferLog log_;
+    TransferReport report_;
+    std::string phase_;
     std::unique_ptr<ui::TransferProgress> progress_;
     net::FtpClient FTPClient;
 };

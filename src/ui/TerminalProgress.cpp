@@ -5,7 +5,7 @@
 
 namespace qvn::ui {
 
-TerminalProgress::TerminalProgress(std::ostream& out) : out_(out) {}
+TerminalProgress::TerminalProgress(std::ostream& out) : line_(out) {}
 
 TerminalProgress::~TerminalProgress()
 {
@@ -48,19 +48,12 @@ void TerminalProgress::draw()
         return;
     const long long percent =
         maximum_ > 0 ? std::clamp(100LL * position_ / maximum_, 0LL, 100LL) : 0LL;
-    // "\33[K" clears what a longer previous line left behind.
-    out_ << '\r' << name_ << (name_.empty() ? "" : "  ") << percent << "%\33[K";
-    out_.flush();
-    lineOpen_ = true;
+    line_.rewrite(name_ + (name_.empty() ? "" : "  ") + std::to_string(percent) + "%");
 }
 
 void TerminalProgress::endLine()
 {
-    if (!lineOpen_)
-        return;
-    out_ << '\n';
-    out_.flush();
-    lineOpen_ = false;
+    line_.end();
 }
 
 } // namespace qvn::ui

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/ProgressDialog.h"
+#include "ui/TerminalLine.h"
 
 namespace qvn::ui {
 
@@ -25,12 +26,11 @@ private:
     void draw();
     void endLine();
 
-    std::ostream& out_;
+    TerminalLine line_;
     std::string name_;
     int maximum_ = 100;
     int position_ = 0;
     bool visible_ = false;
-    bool lineOpen_ = false;
 };
 
 } // namespace qvn::ui

@@ -2,8 +2,8 @@
 
 #include "platform/Terminal.h"
 #include "ui/TerminalProgress.h"
+#include "ui/TerminalTransferProgress.h"
 
-#include <chrono>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -42,15 +42,20 @@ char lowerAscii(char c)
 } // namespace
 
 TerminalUi::TerminalUi(std::string title, std::istream& in, std::ostream& out, std::ostream& err, bool interactive)
-    : UiServices(std::move(title)), in_(in), out_(out), err_(err), interactive_(interactive)
+    : UiServices(std::move(title)), in_(in), out_(out), err_(err), line_(err), interactive_(interactive)
 {
 }
 
 Answer TerminalUi::messageBox(const MessageBoxRequest& request)
 {
+    line_.end();
     std::ostream& stream = request.icon == Icon::Error ? err_ : out_;
     stream << captionOf(request.caption) << ": " << request.text << '\n';
     stream.flush();
+    if (!request.detail.empty()) {
+        err_ << request.detail << '\n';
+        err_.flush();
+    }
     if (request.buttons == Buttons::Ok)
         return Answer::Ok;
     return readAnswer(request.buttons, request.defaultButton);
@@ -124,39 +129,6 @@ public:
     void setProgressPosition(int) override {}
 };
 
-// Progress on a terminal: one line, rewritten in place at most every second.
-class TerminalTransferProgress : public TransferProgress {
-public:
-    explicit TerminalTransferProgress(std::ostream& err) : err_(err) {}
-    ~TerminalTransferProgress() override
-    {
-        if (shown_)
-            err_ << '\n';
-    }
-    void update(const std::string& fileName, std::int64_t bytesDone) override
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (shown_ && now - lastShown_ < std::chrono::seconds(1))
-            return;
-        lastShown_ = now;
-        shown_ = true;
-        err_ << '\r' << describeTransfer(fileName, bytesDone, rate_.bytesPerSecond(bytesDone)) << "\x1b[K";
-        err_.flush();
-    }
-
-private:
-    std::ostream& err_;
-    TransferRate rate_;
-    std::chrono::steady_clock::time_point lastShown_;
-    bool shown_ = false;
-};
-
-// Progress where nobody watches: nothing.
-class SilentTransferProgress : public TransferProgress {
-public:
-    void update(const std::string&, std::int64_t) override {}
-};
-
 } // namespace
 
 std::unique_ptr<ProgressDialog> TerminalUi::createProgressDialog(ProgressDialog::CancelListener)
@@ -168,9 +140,7 @@ std::unique_ptr<ProgressDialog> TerminalUi::createProgressDialog(ProgressDialog:
 
 std::unique_ptr<TransferProgress> TerminalUi::beginTransferProgress()
 {
-    if (platform::isTerminal(platform::StandardStream::Error))
-        return std::make_unique<TerminalTransferProgress>(err_);
-    return std::make_unique<SilentTransferProgress>();
+    return std::make_unique<TerminalTransferProgress>(platform::isTerminal(platform::StandardStream::Error) ? &line_ : nullptr);
 }
 
 bool standardInputIsTerminal()

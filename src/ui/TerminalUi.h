@@ -4,13 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "ui/TerminalTransferProgress.h"
 #include "ui/UiServices.h"
 
 namespace qvn::ui {
 
 // The user interface of the command-line modes. A box prints its caption and
 // text; a question also prints its buttons and reads the answer, taking the
-// default button when input is no terminal. An input box prints its caption,
+// default button when input is no terminal; a box's detail goes to the error
+// stream, and an open progress line is ended first. An input box prints its caption,
 // prompt and initial text in brackets and reads one line: an empty line keeps
 // the initial text, end of input is Cancel.
 class TerminalUi : public UiServices {
@@ -28,6 +30,8 @@ public:
     // Progress on the error stream when standard error is a terminal; no
     // Cancel button (the user interrupts the process instead).
     std::unique_ptr<ProgressDialog> createProgressDialog(ProgressDialog::CancelListener onCancel) override;
+    // Transfer progress on the error stream when it is a terminal; Ctrl-C
+    // cancels the transfer.
     std::unique_ptr<TransferProgress> beginTransferProgress() override;
 
 private:
@@ -36,6 +40,7 @@ private:
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
+    TerminalLine line_;
     bool interactive_;
     std::optional<std::string> openFileAnswer_;
 };

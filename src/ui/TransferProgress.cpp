@@ -1,5 +1,6 @@
 #include "ui/TransferProgress.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qvn::ui {
@@ -21,9 +22,17 @@ std::string bytesText(double bytes)
 
 } // namespace
 
-std::string describeTransfer(const std::string& fileName, std::int64_t bytesDone, double bytesPerSecond)
+std::string describeTransfer(const TransferStatus& status, double bytesPerSecond)
 {
-    return fileName + "  " + bytesText(static_cast<double>(bytesDone)) + "  " + bytesText(bytesPerSecond) + "/s";
+    if (status.fileName.empty())
+        return {};
+    std::string text = status.fileName + "  " + bytesText(static_cast<double>(status.bytesDone));
+    if (status.totalBytes) {
+        const std::int64_t total = *status.totalBytes;
+        const std::int64_t percent = total > 0 ? std::clamp<std::int64_t>(status.bytesDone * 100 / total, 0, 100) : 100;
+        text += " of " + bytesText(static_cast<double>(total)) + " (" + std::to_string(percent) + "%)";
+    }
+    return text + "  " + bytesText(bytesPerSecond) + "/s";
 }
 
 } // namespace qvn::ui

@@ -2,9 +2,9 @@
 
 namespace qvn::ui {
 
-void UiServices::showMessage(const std::string& text)
+void UiServices::showMessage(const std::string& text, const std::string& detail)
 {
-    messageBox({text, {}, Buttons::Ok, Icon::None, Answer::Ok});
+    messageBox({text, {}, Buttons::Ok, Icon::None, Answer::Ok, detail});
 }
 
 void UiServices::showError(const std::string& text)

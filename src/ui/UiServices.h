@@ -22,6 +22,9 @@ struct MessageBoxRequest {
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
     Answer defaultButton = Answer::Ok;
+    // Why, behind the short text: a "Show details" part of a window's box,
+    // standard error on a terminal. Empty: none.
+    std::string detail = {};
 };
 
 struct InputBoxRequest {
@@ -62,11 +65,13 @@ public:
     // A new, hidden progress dialog for one archive run; onCancel runs when
     // the user presses its Cancel button.
     virtual std::unique_ptr<ProgressDialog> createProgressDialog(ProgressDialog::CancelListener onCancel) = 0;
-    // The progress box of a network transfer, shown until it is destroyed.
+    // The progress box of a network transfer, shown until it is destroyed;
+    // its Cancel (or Ctrl-C on a terminal) is read through cancelRequested.
     virtual std::unique_ptr<TransferProgress> beginTransferProgress() = 0;
 
-    // A plain box: the text, one OK button, no icon.
-    void showMessage(const std::string& text);
+    // A plain box: the text, one OK button, no icon; the detail, when given,
+    // tells why.
+    void showMessage(const std::string& text, const std::string& detail = {});
     // The error box of the default exception handler.
     void showError(const std::string& text);
 

@@ -16,7 +16,7 @@ RateReport::RateReport(zip::TZip& zip)
 
 std::string RateReport::summary() const
 {
-    return ui::describeTransfer(std::to_string(files_) + (files_ == 1 ? " file" : " files"), bytes_,
+    return ui::describeTransfer({{}, std::to_string(files_) + (files_ == 1 ? " file" : " files"), bytes_, {}},
                                 rate_.bytesPerSecond(bytes_));
 }
 

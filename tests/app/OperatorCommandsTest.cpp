@@ -21,6 +21,7 @@ class OperatorCommands : public ::testing::Test {
 protected:
     OperatorCommands() : ftpRoot(drive.root() + "/ftp"), server(serverOptions(ftpRoot))
     {
+        ::setenv("XDG_STATE_HOME", (drive.root() + "/state").c_str(), 1);
         c = drive.mapDrive('C');
         drive.mapDrive('D');
         fs::create_directories(ftpRoot + "/qvn/for_download");
@@ -35,10 +36,11 @@ protected:
         return options;
     }
 
-    void useSettings(const std::optional<std::string>& password)
+    void useSettings(const std::optional<std::string>& password, const std::string& extra = {})
     {
-        settings = test::operatorSettings(server.port(), password);
+        settings = test::operatorSettings(server.port(), password, extra);
     }
+    std::string transferLog() const { return test::TempDrive::readFile(drive.root() + "/state/qvnlink/transfer.log"); }
 
     OperatorContext context()
     {
@@ -65,7 +67,7 @@ TEST_F(OperatorCommands, SendStoresTheFileUnderItsOwnName)
 {
     test::TempDrive::writeFile(c + "/data/Q1.pdf", "quarter one");
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\Q1.pdf").expectMessage("fisier trimis");
-    EXPECT_TRUE(Button1Click(context(), "ACME", clientName));
+    EXPECT_TRUE(Button1Click(context(), "ACME", clientName).succeeded);
     EXPECT_EQ(clientName, "ACME");
     EXPECT_EQ(test::TempDrive::readFile(ftpRoot + "/qvn/Q1.pdf"), "quarter one");
     EXPECT_EQ(ui.messages().back().caption, "qvnlink");
@@ -76,7 +78,7 @@ TEST_F(OperatorCommands, SendRefusalsComeInOrder)
 {
     // A wrong answer is reported before an empty client name is looked at.
     ui.expectInput(std::string("1")).expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "", clientName));
+    EXPECT_FALSE(Button1Click(context(), "", clientName).succeeded);
 
     ui.expectInput(test::rightAnswer);
     try {
@@ -104,7 +106,7 @@ TEST_F(OperatorCommands, SendAcceptsOnlyTheListedExtensions)
         ui.expectInput(test::rightAnswer).expectOpenFile(t.chosen);
         if (t.accepted) {
             ui.expectMessage("fisier trimis");
-            EXPECT_TRUE(Button1Click(context(), "ACME", clientName)) << t.chosen.value_or("cancelled");
+            EXPECT_TRUE(Button1Click(context(), "ACME", clientName).succeeded) << t.chosen.value_or("cancelled");
         } else {
             try {
                 Button1Click(context(), "ACME", clientName);
@@ -120,12 +122,35 @@ TEST_F(OperatorCommands, SendFailuresShowTheFailureMessage)
 {
     // A typed name of a file that does not exist passes the extension test.
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\missing.pdf").expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "ACME", clientName));
+    EXPECT_FALSE(Button1Click(context(), "ACME", clientName).succeeded);
 
     test::TempDrive::writeFile(c + "/data/a.pdf", "x");
     useSettings("wrong");
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\a.pdf").expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "ACME", clientName));
+    EXPECT_FALSE(Button1Click(context(), "ACME", clientName).succeeded);
+    EXPECT_FALSE(fs::exists(ftpRoot + "/qvn/a.pdf"));
+    // The reason is never lost: the box's detail, and the log, without the password.
+    EXPECT_NE(ui.messages().back().detail.find("Authentication failed"), std::string::npos)
+        << ui.messages().back().detail;
+    EXPECT_NE(transferLog().find("send 127.0.0.1:"), std::string::npos);
+    EXPECT_EQ(transferLog().find("wrong"), std::string::npos);
+}
+
+TEST_F(OperatorCommands, AMalformedConnectionSettingIsNamedBeforeAnyConnection)
+{
+    test::TempDrive::writeFile(c + "/data/a.pdf", "x");
+    test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
+    serve("notes.txt", "notes");
+    for (const std::string setting : {"FtpTls = implicit", "IdleTimeout = -5"}) {
+        settings = settings::Settings::parse(test::operatorSettingsText(server.port(), "s3cret") + setting + "\n",
+                                             "/test/qvnlink.ini");
+        ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\a.pdf");
+        EXPECT_THROW(Button1Click(context(), "ACME", clientName), settings::SettingsError) << setting;
+        ui.expectInput(test::rightAnswer);
+        EXPECT_THROW(Button5Click(context()), settings::SettingsError) << setting;
+    }
+    EXPECT_TRUE(fs::exists(c + "/qvn/for_download/old.txt"));
+    EXPECT_TRUE(fs::exists(ftpRoot + "/qvn/for_download/notes.txt"));
     EXPECT_FALSE(fs::exists(ftpRoot + "/qvn/a.pdf"));
 }
 
@@ -147,18 +172,42 @@ TEST_F(OperatorCommands, FetchDownloadsAndDeletesEveryFile)
     serve("update.pdf", "update");
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
-    EXPECT_TRUE(Button5Click(context()));
+    const CommandOutcome outcome = Button5Click(context());
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(outcome.summary, "2 fetched, 0 failed");
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/notes.txt"), "notes");
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/update.pdf"), "update");
     EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
     EXPECT_TRUE(fs::is_empty(ftpRoot + "/qvn/for_download"));
+    // Where each file went is in the log.
+    const std::string log = transferLog();
+    for (const std::string event : {"RETR \"notes.txt\": 5 bytes, checked against SIZE", "DELE \"notes.txt\": done",
+                                    "RETR \"update.pdf\": 6 bytes", "end: 2 fetched, 0 failed"})
+        EXPECT_NE(log.find(event), std::string::npos) << event << "\n" << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+    // The old content was kept aside, and the box's detail says where.
+    EXPECT_NE(ui.messages().back().detail.find("for_download.previous"), std::string::npos);
+}
+
+TEST_F(OperatorCommands, AFetchWithAFailedFileEndsWithThePartsTextButNoSuccess)
+{
+    serve("notes.txt", "notes");
+    fs::create_directories(ftpRoot + "/qvn/for_download/folder");
+    fs::create_directories(c + "/qvn");
+    ui.expectInput(test::rightAnswer)
+        .expectMessage("FTP-Eroare\nIs a directory.")
+        .expectMessage("end - in C:qvn\\for_download");
+    const CommandOutcome outcome = Button5Click(context());
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.summary, "1 fetched, 1 failed");
+    EXPECT_EQ(ui.messages().back().detail.rfind("1 fetched, 1 failed", 0), 0u);
 }
 
 TEST_F(OperatorCommands, FetchWithEmptyFolderStillEmptiesTheLocalFolder)
 {
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
-    EXPECT_TRUE(Button5Click(context()));
+    EXPECT_TRUE(Button5Click(context()).succeeded);
     EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
 }
 
@@ -167,11 +216,11 @@ TEST_F(OperatorCommands, FetchFailuresLeaveTheLocalFolderAlone)
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     serve("notes.txt", "notes");
     ui.expectInput(std::string("1")).expectMessage("eroare - ");
-    EXPECT_FALSE(Button5Click(context()));
+    EXPECT_FALSE(Button5Click(context()).succeeded);
 
     useSettings("wrong");
     ui.expectInput(test::rightAnswer).expectMessage("eroare - ");
-    EXPECT_FALSE(Button5Click(context()));
+    EXPECT_FALSE(Button5Click(context()).succeeded);
     EXPECT_TRUE(fs::exists(c + "/qvn/for_download/old.txt"));
     EXPECT_TRUE(fs::exists(ftpRoot + "/qvn/for_download/notes.txt"));
 }

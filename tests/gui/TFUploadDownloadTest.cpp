@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 #include <filesystem>
 
 #include "app/Scramble.h"
@@ -118,6 +119,21 @@ TEST_F(TransferFormButtons, SecondAccountDownloadAndPurge)
     EXPECT_TRUE(fs::is_directory(c + "/w9/sub"));
 }
 
+// Regression (issue 12): after one failed Download every later click said
+// "Already connected." until the program restarted.
+TEST_F(TransferFormButtons, AFailedDownloadLeavesTheFormReadyForTheNext)
+{
+    fs::remove_all(ftp + "/tarn");
+    ui.expectMessage("No such file or directory.");
+    click(form->Button2);
+    fs::create_directories(ftp + "/tarn");
+    test::TempDrive::writeFile(ftp + "/tarn/a.txt", "alpha");
+    fs::create_directories(c + "/w9");
+    click(form->Button2);
+    EXPECT_EQ(test::TempDrive::readFile(c + "/w9/a.txt"), "alpha");
+    EXPECT_TRUE(ui.scriptDone());
+}
+
 TEST_F(TransferFormButtons, AbortOnlySetsItsFlag)
 {
     click(form->Button1);
@@ -125,6 +141,22 @@ TEST_F(TransferFormButtons, AbortOnlySetsItsFlag)
     click(form->Button6);
     EXPECT_TRUE(form->AbortRequested);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// Shown by a developer, the form stands at its designed outer place and size
+// and stays above the main window, whose boxes would otherwise cover it.
+TEST(TransferFormWindow, StaysAboveTheMainWindowAtItsDesignedPlace)
+{
+    test::ScriptedUi ui;
+    const settings::Settings settings = settings::Settings::parse("", "/test/qvnlink.ini");
+    QWidget main;
+    main.show();
+    TFUploadDownload form(ui, settings, &main);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_EQ(form.frameGeometry(), QRect(51, 136, 1024, 675));
+    EXPECT_EQ(form.windowTitle(), "FUploadDownload");
 }
 
 } // namespace

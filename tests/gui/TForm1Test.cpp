@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 
@@ -157,6 +159,50 @@ TEST_F(MainWindow, TabOrderFollowsTheForm)
     };
     for (std::size_t i = 0; i + 1 < std::size(expected); ++i)
         EXPECT_EQ(nextTabStop(expected[i]), expected[i + 1]) << i;
+}
+
+// Tab in the log goes on to the next control instead of typing a tab.
+TEST_F(MainWindow, TabLeavesTheLog)
+{
+    withMarker();
+    withBackups();
+    TForm1 form(ui, settings);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Memo2->setFocus();
+    QTest::keyClick(form.Memo2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Button5);
+    EXPECT_EQ(form.Memo2->toPlainText(), "Memo2");
+}
+
+TEST_F(MainWindow, LogShowsItsNewestLine)
+{
+    withMarker();
+    withBackups();
+    TForm1 form(ui, settings);
+    form.show();
+    QScrollBar* scroll = form.Memo2->verticalScrollBar();
+    for (int line = 0; line < 60; ++line)
+        form.appendMemoLine("D:\\Folder" + std::to_string(line));
+    EXPECT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    // Also when the user has scrolled up to read.
+    scroll->setValue(0);
+    form.appendMemoLine("D:\\Last");
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+}
+
+// 1004 x 815 is the outer size, frame included (the place on the desktop is
+// tested under a window manager, on a screen larger than the window).
+TEST_F(MainWindow, OuterSizeIncludesTheFrame)
+{
+    withBackups();
+    TForm1 form(ui, settings);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.frameGeometry().size(), QSize(1004, 815));
+    EXPECT_LT(form.size().height(), 815) << "the offscreen platform has a frame too";
 }
 
 TEST_F(MainWindow, Button7Beeps)

@@ -41,19 +41,30 @@ TEST(TProgressForm, BuiltInCode)
     EXPECT_TRUE(form.CancelButton->isDefault());
 }
 
+// Centred by the outer rectangles, frames included, also once the dialog's
+// frame is known (after its first showing).
 TEST(TProgressForm, CentredOnTheMainWindow)
 {
     QWidget main;
     main.setGeometry(137, 91, 801, 603);
-    const TProgressForm form("qvnlink", &main, {});
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TProgressForm form("qvnlink", &main, {});
+    expectSameCentre(form.frameGeometry(), main.frameGeometry());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     expectSameCentre(form.frameGeometry(), main.frameGeometry());
     EXPECT_EQ(form.size(), QSize(300, 100));
 }
 
 TEST(TProgressForm, CentredOnTheWorkAreaWithoutMainWindow)
 {
-    const TProgressForm form("qvnlink", nullptr, {});
-    expectSameCentre(form.frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    TProgressForm form("qvnlink", nullptr, {});
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    expectSameCentre(form.frameGeometry(), workArea);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    expectSameCentre(form.frameGeometry(), workArea);
 }
 
 TEST(TProgressForm, EnterPressesCancel)
@@ -66,15 +77,16 @@ TEST(TProgressForm, EnterPressesCancel)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST(TProgressForm, CloseBoxAndEscapeOnlyHide)
+// The dialog stands for the run: only Cancel ends it.
+TEST(TProgressForm, CloseBoxAndEscapeDoNothing)
 {
     int cancels = 0;
     TProgressForm form("qvnlink", nullptr, [&] { ++cancels; });
     form.show();
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible());
-    form.close();
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(cancels, 0);
 }
 

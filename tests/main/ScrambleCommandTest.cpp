@@ -35,7 +35,8 @@ TEST(ScrambleCommand, MissingConstantsAreNamed)
     test::TempDrive temp;
     test::ScriptedUi ui;
     const std::string config = temp.root() + "/none.ini";
-    ui.expectMessage("The setting [Scramble] Key is missing from " + config + ".");
+    ui.expectMessage("The settings file " + config + " does not exist, so the setting [Scramble] Key is missing.\n"
+                     "README.md (\"Settings file\") tells how to write one.");
     std::istringstream in("x\n");
     std::ostringstream out;
     EXPECT_EQ(scrambleFromInput(ui, config, in, out), 1);

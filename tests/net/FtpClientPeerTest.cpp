@@ -110,56 +110,33 @@ TEST_F(FtpClientPeerTest, PassiveAddressOfTheReplyIsNotTrusted)
     EXPECT_EQ(target.data, "A");
 }
 
-TEST_F(FtpClientPeerTest, ListingSwitchesToAsciiAndBack)
+TEST_F(FtpClientPeerTest, ListingIsAPlainNlstInAsciiTypeFilteredHere)
 {
-    peer_.on("NLST", [](Session& s, const std::string&) {
+    peer_.on("NLST", [](Session& s, const std::string& argument) {
         s.reply("150 Listing\r\n");
-        s.sendData("b.txt\r\na.txt\r\n");
+        // A server that expands masks Unix style would leave "noext" out.
+        s.sendData(argument.empty() ? "b.txt\r\n.\r\n..\r\nsub/x.txt\r\nnoext\r\na.txt\r\n" : "b.txt\r\na.txt\r\n");
         s.closeData();
         s.reply("226 Done\r\n");
     });
     connect();
-    EXPECT_EQ(client_.listNames("*.*"), (Commands{"b.txt", "a.txt"}));
-    EXPECT_EQ(commandsAfterLogIn(), (Commands{"TYPE A", "PASV", "NLST *.*", "TYPE I"}));
-}
-
-TEST_F(FtpClientPeerTest, RefusedWildcardsFallBackToAPlainListingFilteredHere)
-{
-    for (const std::string refusal : {"550 No files found\r\n", "450 No files found\r\n"}) {
-        ScriptedFtpPeer peer;
-        peer.on("NLST", [refusal](Session& s, const std::string& argument) {
-            if (!argument.empty()) {
-                s.reply(refusal);
-                return;
-            }
-            s.reply("150 Listing\r\n");
-            s.sendData(".\r\n..\r\nsub/x.txt\r\nnoext\r\nr.pdf\r\n");
-            s.closeData();
-            s.reply("226 Done\r\n");
-        });
-        peer.start();
-        FtpClient client;
-        client.connect(FtpServer{"127.0.0.1", peer.port(), "vendor", FtpTls::None}, "pw");
-        EXPECT_EQ(client.listNames("*.*"), (Commands{"noext", "r.pdf"}));
-        client.disconnect();
-        EXPECT_EQ(peer.finish(), (Commands{"USER vendor", "PASS pw", "TYPE A", "PASV", "NLST *.*", "PASV", "NLST",
-                                           "QUIT"}));
-    }
+    EXPECT_EQ(client_.listNames("*.*"), (Commands{"b.txt", "noext", "a.txt"}));
+    EXPECT_EQ(client_.listNames("*.txt"), (Commands{"b.txt", "a.txt"}));
+    EXPECT_EQ(commandsAfterLogIn(),
+              (Commands{"TYPE A", "PASV", "NLST", "TYPE I", "TYPE A", "PASV", "NLST", "TYPE I"}));
 }
 
 TEST_F(FtpClientPeerTest, A450ListingIsEmptyAndOtherRefusalsRaise)
 {
     int calls = 0;
     peer_.on("NLST", [&calls](Session& s, const std::string&) {
-        // 450 for the mask and the plain listing, then 530 for both.
-        s.reply(++calls <= 2 ? "450 Empty\r\n" : "530 Not allowed\r\n");
+        s.reply(++calls == 1 ? "450 Empty\r\n" : "530 Not allowed\r\n");
     });
     connect();
     EXPECT_TRUE(client_.listNames("*.*").empty());
     EXPECT_THROW(client_.listNames("*.*"), FtpReplyError);
     // The binary type is restored after the refused listing too.
-    EXPECT_EQ(commandsAfterLogIn(), (Commands{"TYPE A", "PASV", "NLST *.*", "PASV", "NLST", "TYPE I", "TYPE A",
-                                              "PASV", "NLST *.*", "TYPE I"}));
+    EXPECT_EQ(commandsAfterLogIn(), (Commands{"TYPE A", "PASV", "NLST", "TYPE I", "TYPE A", "PASV", "NLST", "TYPE I"}));
 }
 
 TEST_F(FtpClientPeerTest, RefusalWithTheDataConnectionLeftOpenIsNotWaitedFor)

@@ -106,5 +106,32 @@ TEST(SizeFromReply, ReadsOnlyAPlainNumber)
     EXPECT_EQ(sizeFromReply(replyOf(213, "213 ")), std::nullopt);
 }
 
+TEST(SizeFromReply, TheSizeATransferReplyAnnounces)
+{
+    const struct {
+        std::string line;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {"150 Opening BINARY mode data connection for report.pdf (5000000 bytes).", 5000000},
+        {"150 Opening BINARY mode data connection for a (b) (0 bytes)", 0},
+        {"125 Data connection already open; Transfer starting.", std::nullopt},
+        {"150 File status okay. About to open data connection.", std::nullopt},
+        {"150 Opening for x (12 kbytes)", std::nullopt},
+        {"150 Opening for x (-3 bytes)", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sizeFromTransferReply(replyOf(150, c.line)), c.size) << c.line;
+}
+
+TEST(SizeFromReply, TheSizeFactOfAnMlstReply)
+{
+    const FtpReply reply{250, {"250-Listing report.pdf", " type=file;Size=4321;modify=20261216075700; report.pdf",
+                               "250 End."}};
+    EXPECT_EQ(sizeFromFactsReply(reply, "report.pdf"), 4321u);
+    EXPECT_EQ(sizeFromFactsReply(reply, "other.pdf"), std::nullopt);
+    const FtpReply noSize{250, {"250-Listing x", " type=file;modify=1; x", "250 End."}};
+    EXPECT_EQ(sizeFromFactsReply(noSize, "x"), std::nullopt);
+}
+
 } // namespace
 } // namespace qvn::net

@@ -23,11 +23,27 @@ TEST(NameList, MaskAppliedLocallyWithWindowsMeaning)
     EXPECT_EQ(selectNames(listing, "?.txt*"), (Names{"a.TXT", "b.txt.bak"}));
 }
 
-TEST(NameList, WildcardMasks)
+TEST(NameList, SizeOfOneFileFromAListing)
 {
-    EXPECT_TRUE(hasWildcards("*.*"));
-    EXPECT_TRUE(hasWildcards("a?.txt"));
-    EXPECT_FALSE(hasWildcards("report.pdf"));
+    const struct {
+        Names lines;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {{"-rw-r--r--   1 ftp      ftp          1234 Dec 16 07:57 report.pdf"}, 1234},
+        {{"-rw-r--r-- 1 owner 99 Jan  2  2025 report.pdf"}, 99},         // no group
+        {{"total 4", "-rw-rw-r-- 1 a b 5000000 Mar 3 10:00 report.pdf"}, 5000000},
+        {{"12-16-26  07:57AM                 4321 report.pdf"}, 4321},   // DOS
+        {{"-rw-r--r-- 1 a b 10 Dec 16 07:57 other.pdf"}, std::nullopt},  // another name
+        {{"drwxr-xr-x 2 a b 4096 Dec 16 07:57 report.pdf"}, std::nullopt}, // a folder
+        {{"12-16-26  07:57AM       <DIR>          report.pdf"}, std::nullopt},
+        {{"-rw-r--r-- 1 a b 1 Dec 16 07:57 report.pdf", "-rw-r--r-- 1 a b 2 Dec 16 07:57 report.pdf"},
+         std::nullopt}, // two entries: no answer
+        {{"garbage"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sizeFromListLines(c.lines, "report.pdf"), c.size) << (c.lines.empty() ? "" : c.lines.back());
+    EXPECT_EQ(sizeFromListLines({"-rw-r--r-- 1 a b 7 Dec 16 07:57 two words.txt"}, "two words.txt"), 7u);
 }
 
 TEST(NameList, OnlyPlainFileNamesAreSafeLocally)

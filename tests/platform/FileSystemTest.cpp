@@ -137,6 +137,37 @@ TEST_F(FileSystemTest, CreatesRenamesAndRemovesFolders)
     EXPECT_TRUE(fileExists("C:\\work\\g.txt"));
 }
 
+TEST_F(FileSystemTest, RenameWithoutReplaceNeverTakesAnExistingName)
+{
+    writeFile(c_ + "/work/new.txt", "new");
+    writeFile(c_ + "/work/taken.txt", "taken");
+    errno = 0;
+    EXPECT_FALSE(renameNoReplace("new.txt", "taken.txt"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(TempDrive::readFile(c_ + "/work/taken.txt"), "taken");
+    EXPECT_TRUE(renameNoReplace("new.txt", "C:\\work\\sub\\placed.txt"));
+    EXPECT_EQ(TempDrive::readFile(c_ + "/work/sub/placed.txt"), "new");
+    EXPECT_FALSE(fileExists("new.txt"));
+    // Folders move too.
+    EXPECT_TRUE(renameNoReplace("C:\\work\\sub", "D:\\sub"));
+    EXPECT_TRUE(fileExists("D:\\sub\\placed.txt"));
+    {
+        const File open = File::open("taken.txt", Access::Read, Share::DenyNone);
+        EXPECT_FALSE(renameNoReplace("taken.txt", "moved.txt"));
+        EXPECT_EQ(errno, EBUSY);
+    }
+    EXPECT_FALSE(renameNoReplace("missing.txt", "other.txt"));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FileSystemTest, FolderSync)
+{
+    EXPECT_TRUE(syncFolder("C:\\work"));
+    EXPECT_FALSE(syncFolder("C:\\work\\missing"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(syncFolder("Q:\\"));
+}
+
 TEST_F(FileSystemTest, DeletionRefusesReadOnlyAndOpenFiles)
 {
     writeFile(c_ + "/work/ro.txt");

@@ -80,18 +80,25 @@ TEST(Settings, RefusesBadDriveEntries)
     EXPECT_THROW(Settings::parse("[DriveTypes]\nE = fixed\n", "f").driveMap(), SettingsError);
 }
 
-TEST(Settings, FileReadableByOthersIsRefused)
+TEST(Settings, FileOthersCanReadOrChangeIsRefused)
 {
     test::TempDrive temp;
     const std::string path = temp.root() + "/qvnlink.ini";
     test::TempDrive::writeFile(path, sample);
-    ::chmod(path.c_str(), 0644);
-    try {
-        Settings::load(path);
-        FAIL() << "a loose file was accepted";
-    } catch (const SettingsError& error) {
-        EXPECT_NE(std::string(error.what()).find(path + " can be read by other users"), std::string::npos);
-        EXPECT_NE(std::string(error.what()).find("chmod 600 " + path), std::string::npos);
+    const struct {
+        mode_t mode;
+        const char* problem;
+    } cases[] = {{0644, " can be read by other users"}, {0604, " can be read by other users"},
+                 {0620, " can be changed by other users"}, {0602, " can be changed by other users"}};
+    for (const auto& c : cases) {
+        ::chmod(path.c_str(), c.mode);
+        try {
+            Settings::load(path);
+            ADD_FAILURE() << "a loose file was accepted: " << std::oct << c.mode;
+        } catch (const SettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find(path + c.problem), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("chmod 600 " + path), std::string::npos);
+        }
     }
     ::chmod(path.c_str(), 0600);
     const Settings settings = Settings::load(path);
@@ -99,12 +106,34 @@ TEST(Settings, FileReadableByOthersIsRefused)
     EXPECT_EQ(settings.find("Challenge", "Multiplier"), "3");
 }
 
-TEST(Settings, MissingFileGivesEmptySettings)
+TEST(Settings, MissingFileGivesEmptySettingsThatSayTheFileIsMissing)
 {
     test::TempDrive temp;
-    const Settings settings = Settings::load(temp.root() + "/none.ini");
+    const std::string path = temp.root() + "/none.ini";
+    const Settings settings = Settings::load(path);
     EXPECT_FALSE(settings.fileExists());
-    EXPECT_THROW(settings.text("Connection", "FtpHost"), SettingsError);
+    try {
+        settings.text("Connection", "FtpHost");
+        FAIL() << "a value from a missing file";
+    } catch (const SettingsError& error) {
+        EXPECT_STREQ(error.what(), ("The settings file " + path +
+                                    " does not exist, so the setting [Connection] FtpHost is missing.\n"
+                                    "README.md (\"Settings file\") tells how to write one.")
+                                       .c_str());
+    }
+}
+
+TEST(Settings, AFolderIsNoSettingsFile)
+{
+    test::TempDrive temp;
+    ::chmod(temp.root().c_str(), 0700);
+    try {
+        Settings::load(temp.root());
+        FAIL() << "a folder was read as settings";
+    } catch (const SettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find(temp.root() + " is not a regular file"), std::string::npos)
+            << error.what();
+    }
 }
 
 TEST(Settings, LocateFollowsArgumentThenEnvironment)

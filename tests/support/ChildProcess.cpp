@@ -1,163 +1,63 @@
 #include "support/ChildProcess.h"
 
-#include <stdexcept>
-
-#include "platform/FileSystem.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-#endif
+#include "support/ChildProcessParts.h"
 
 namespace qvn::test {
 
-#ifdef _WIN32
-
-struct ChildProcess::Handles {
-    PROCESS_INFORMATION process{};
-    HANDLE input = nullptr;  // the program's standard input, our end
-    HANDLE output = nullptr; // the program's standard output, our end
-};
-
-namespace {
-
-// The command line of an argument list, each argument quoted.
-std::string commandLine(const std::vector<std::string>& arguments)
+std::vector<std::string> withVariables(std::vector<std::string> environment, const std::vector<std::string>& variables)
 {
-    std::string line;
-    for (const std::string& argument : arguments) {
-        if (!line.empty())
-            line += ' ';
-        line += '"' + argument + '"';
+    for (const std::string& variable : variables) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        environment.push_back(variable);
     }
-    return line;
+    return environment;
 }
 
-} // namespace
-
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments) : handles_(new Handles)
+int remainingMs(Clock::time_point deadline)
 {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE childInput = nullptr;
-    HANDLE childOutput = nullptr;
-    if (!::CreatePipe(&childInput, &handles_->input, &inherited, 0)
-        || !::CreatePipe(&handles_->output, &childOutput, &inherited, 0)) {
-        delete handles_;
-        throw std::runtime_error("cannot create pipes");
-    }
-    ::SetHandleInformation(handles_->input, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(handles_->output, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childInput;
-    startup.hStdOutput = childOutput;
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    std::string line = commandLine(arguments);
-    const BOOL started = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                          &handles_->process);
-    ::CloseHandle(childInput);
-    ::CloseHandle(childOutput);
-    if (!started) {
-        ::CloseHandle(handles_->input);
-        ::CloseHandle(handles_->output);
-        delete handles_;
-        throw std::runtime_error("cannot start " + arguments.front());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const auto end = buffer_.find('\n');
+        if (end != std::string::npos) {
+            std::string line = buffer_.substr(0, end);
+            buffer_.erase(0, end + 1);
+            // A Windows program ends its lines with "\r\n".
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return line;
+        }
+        if (!fill(std::chrono::milliseconds(remainingMs(deadline))))
+            return std::nullopt;
     }
 }
 
-ChildProcess::~ChildProcess()
+bool ChildProcess::waitForLine(const std::string& prefix, std::chrono::milliseconds timeout)
 {
-    ::CloseHandle(handles_->input);
-    ::WaitForSingleObject(handles_->process.hProcess, INFINITE);
-    ::CloseHandle(handles_->output);
-    ::CloseHandle(handles_->process.hProcess);
-    ::CloseHandle(handles_->process.hThread);
-    delete handles_;
+    const auto deadline = Clock::now() + timeout;
+    while (const auto line = readLine(std::chrono::milliseconds(remainingMs(deadline))))
+        if (line->rfind(prefix, 0) == 0)
+            return true;
+    return false;
 }
 
-std::string ChildProcess::readLine()
+std::string ChildProcess::readUntil(const std::string& marker, std::chrono::milliseconds timeout)
 {
-    std::string line;
-    char c = 0;
-    DWORD count = 0;
-    while (::ReadFile(handles_->output, &c, 1, &count, nullptr) && count == 1 && c != '\n')
-        if (c != '\r')
-            line += c;
-    return line;
+    const auto deadline = Clock::now() + timeout;
+    while (buffer_.find(marker) == std::string::npos)
+        if (!fill(std::chrono::milliseconds(remainingMs(deadline))))
+            break;
+    const auto at = buffer_.find(marker);
+    const std::size_t taken = at == std::string::npos ? buffer_.size() : at + marker.size();
+    std::string text = buffer_.substr(0, taken);
+    buffer_.erase(0, taken);
+    return text;
 }
-
-std::string helperProgram(const std::string& name)
-{
-    return platform::executableDirectory() + "\\" + name + ".exe";
-}
-
-#else
-
-struct ChildProcess::Handles {
-    pid_t pid = -1;
-    int input = -1;  // the program's standard input, our end
-    int output = -1; // the program's standard output, our end
-};
-
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments) : handles_(new Handles)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    int toChild[2];
-    int fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
-        delete handles_;
-        throw std::runtime_error("cannot create pipes");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    const int spawned = ::posix_spawn(&handles_->pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    handles_->input = toChild[1];
-    handles_->output = fromChild[0];
-    if (spawned != 0) {
-        ::close(handles_->input);
-        ::close(handles_->output);
-        delete handles_;
-        throw std::runtime_error("cannot start " + arguments.front());
-    }
-}
-
-ChildProcess::~ChildProcess()
-{
-    ::close(handles_->input);
-    ::waitpid(handles_->pid, nullptr, 0);
-    ::close(handles_->output);
-    delete handles_;
-}
-
-std::string ChildProcess::readLine()
-{
-    std::string line;
-    char c = 0;
-    while (::read(handles_->output, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
-std::string helperProgram(const std::string& name)
-{
-    return platform::executableDirectory() + "/" + name;
-}
-
-#endif
 
 } // namespace qvn::test

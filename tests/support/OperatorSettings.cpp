@@ -13,8 +13,7 @@ std::string scrambledHex(const std::string& plain)
     return settings::toHex(app::ScrambleString(plain, key, multiplier, addend));
 }
 
-settings::Settings operatorSettings(std::uint16_t ftpPort, const std::optional<std::string>& password,
-                                    const std::string& extra)
+std::string operatorSettingsText(std::uint16_t ftpPort, const std::optional<std::string>& password)
 {
     std::string text = "[Challenge]\nSliceStart = 2\nMultiplier = 3\n"
                        "[Scramble]\nKey = 4660\nMultiplier = 52845\nAddend = 22719\n"
@@ -22,7 +21,13 @@ settings::Settings operatorSettings(std::uint16_t ftpPort, const std::optional<s
                        "\nFtpPort = " + std::to_string(ftpPort) + "\n";
     if (password)
         text += "FtpPassword = " + scrambledHex(*password) + "\n";
-    return settings::Settings::parse(text + extra, "/test/qvnlink.ini");
+    return text;
+}
+
+settings::Settings operatorSettings(std::uint16_t ftpPort, const std::optional<std::string>& password,
+                                    const std::string& extra)
+{
+    return settings::Settings::parse(operatorSettingsText(ftpPort, password) + extra, "/test/qvnlink.ini");
 }
 
 std::optional<std::string> rightAnswer(const ui::InputBoxRequest& box)

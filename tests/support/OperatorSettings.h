@@ -15,6 +15,9 @@ namespace qvn::test {
 settings::Settings operatorSettings(std::uint16_t ftpPort, const std::optional<std::string>& password,
                                     const std::string& extra = {});
 
+// The INI text of operatorSettings, to extend.
+std::string operatorSettingsText(std::uint16_t ftpPort, const std::optional<std::string>& password);
+
 // Hex of a value scrambled with the constants of operatorSettings.
 std::string scrambledHex(const std::string& plain);
 

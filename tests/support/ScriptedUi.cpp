@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -166,14 +167,25 @@ bool ScriptedUi::pressCancel()
 
 std::unique_ptr<ui::TransferProgress> ScriptedUi::beginTransferProgress()
 {
-    // Counts the updates; each also stands for a round of message pumping.
+    // Counts the updates and notes the phases; each update also stands for
+    // a round of message pumping, in which the user may press Cancel.
     class Recorder : public ui::TransferProgress {
     public:
         explicit Recorder(ScriptedUi& owner) : owner_(owner) {}
-        void update(const std::string&, std::int64_t) override { ++owner_.transferUpdates_; }
+        void update(const ui::TransferStatus& status) override
+        {
+            ++owner_.transferUpdates_;
+            auto& phases = owner_.transferPhases_;
+            if (std::find(phases.begin(), phases.end(), status.phase) == phases.end())
+                phases.push_back(status.phase);
+            if (owner_.cancelTransferWhen && owner_.cancelTransferWhen(status))
+                cancelled_ = true;
+        }
+        bool cancelRequested() const override { return cancelled_; }
 
     private:
         ScriptedUi& owner_;
+        bool cancelled_ = false;
     };
     return std::make_unique<Recorder>(*this);
 }

@@ -57,8 +57,13 @@ public:
     const std::vector<ui::InputBoxRequest>& inputs() const { return inputs_; }
     int beeps() const { return beeps_; }
     int pumps() const { return pumps_; }
-    // Progress updates of transfers.
+    // Progress updates of transfers, and the phases they showed, each once
+    // in the order first seen.
     int transferUpdates() const { return transferUpdates_; }
+    const std::vector<std::string>& transferPhases() const { return transferPhases_; }
+    // The Cancel button of the transfer progress box: pressed at the first
+    // update for which the condition holds.
+    std::function<bool(const ui::TransferStatus&)> cancelTransferWhen;
     bool scriptDone() const { return script_.empty(); }
 
     // Runs on every processMessages call: stands for what the user does while
@@ -87,6 +92,7 @@ private:
     int beeps_ = 0;
     int pumps_ = 0;
     int transferUpdates_ = 0;
+    std::vector<std::string> transferPhases_;
 };
 
 } // namespace qvn::test

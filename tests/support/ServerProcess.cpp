@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -33,18 +34,20 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments)
         throw std::runtime_error("cannot start " + arguments.front());
     }
     FILE* out = ::fdopen(pipeFds[0], "r");
-    unsigned port = 0;
-    const bool gotPort = out != nullptr && std::fscanf(out, "%u", &port) == 1 && port > 0 && port < 65536;
+    char line[256] = {};
+    const bool gotLine = out != nullptr && std::fgets(line, sizeof line, out) != nullptr;
     if (out != nullptr)
         std::fclose(out);
     else
         ::close(pipeFds[0]);
-    if (!gotPort) {
+    std::istringstream numbers(gotLine ? line : "");
+    for (unsigned port = 0; numbers >> port && port > 0 && port < 65536;)
+        ports_.push_back(static_cast<std::uint16_t>(port));
+    if (ports_.empty()) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
         throw std::runtime_error("the server " + arguments.at(1) + " did not start");
     }
-    port_ = static_cast<std::uint16_t>(port);
 }
 
 ServerProcess::~ServerProcess()

@@ -7,8 +7,8 @@
 
 namespace qvn::test {
 
-// A real server started for a test: a program that binds a free port of
-// 127.0.0.1 and prints the port number as its first line of output. Stopped
+// A real server started for a test: a program that binds free ports of
+// 127.0.0.1 and prints the port numbers as its first line of output. Stopped
 // when the object goes.
 class ServerProcess {
 public:
@@ -17,11 +17,13 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return ports_.front(); }
+    // Every port of the first line, in order.
+    const std::vector<std::uint16_t>& ports() const { return ports_; }
 
 private:
     pid_t pid_ = -1;
-    std::uint16_t port_ = 0;
+    std::vector<std::uint16_t> ports_;
 };
 
 // The folder of the test support files (server scripts).

@@ -103,4 +103,12 @@ void TempDrive::makeReadOnly(const std::string& hostPath)
                     fs::perm_options::remove);
 }
 
+std::set<std::string> TempDrive::namesIn(const std::string& hostFolder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(hostFolder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 } // namespace qvn::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/DriveMap.h"
@@ -31,6 +32,8 @@ public:
     static std::string readFile(const std::string& hostPath);
     // Takes every write permission away: the file becomes read-only.
     static void makeReadOnly(const std::string& hostPath);
+    // The names in a host folder.
+    static std::set<std::string> namesIn(const std::string& hostFolder);
 
 private:
     std::string root_;

@@ -20,11 +20,35 @@ TEST(FtpConnectionOptions, PortAndTlsWithTheirDefaults)
     EXPECT_EQ(optionsOf("[Connection]\nFtpTls = none\n").tls, net::FtpTls::None);
 }
 
+TEST(FtpConnectionOptions, TimeOutsWithTheirDefaults)
+{
+    EXPECT_EQ(optionsOf("").timeouts.connect, std::chrono::seconds(30));
+    EXPECT_EQ(optionsOf("").timeouts.idle, std::chrono::seconds(120));
+    const auto set = optionsOf("[Connection]\nConnectTimeout = 5\nIdleTimeout = 0\n");
+    EXPECT_EQ(set.timeouts.connect, std::chrono::seconds(5));
+    EXPECT_EQ(set.timeouts.idle, std::chrono::seconds(0)); // wait without limit
+}
+
 TEST(FtpConnectionOptions, MalformedValuesAreRefused)
 {
-    for (const std::string ini : {"[Connection]\nFtpPort = 0\n", "[Connection]\nFtpPort = 70000\n",
-                                  "[Connection]\nFtpPort = ftp\n", "[Connection]\nFtpTls = implicit\n"})
-        EXPECT_THROW(optionsOf(ini), settings::SettingsError) << ini;
+    const struct {
+        const char* ini;
+        const char* setting;
+    } cases[] = {{"[Connection]\nFtpPort = 0\n", "[Connection] FtpPort"},
+                 {"[Connection]\nFtpPort = 70000\n", "[Connection] FtpPort"},
+                 {"[Connection]\nFtpPort = ftp\n", "[Connection] FtpPort"},
+                 {"[Connection]\nFtpTls = implicit\n", "[Connection] FtpTls"},
+                 {"[Connection]\nIdleTimeout = -1\n", "[Connection] IdleTimeout"},
+                 {"[Connection]\nConnectTimeout = soon\n", "[Connection] ConnectTimeout"}};
+    for (const auto& c : cases) {
+        try {
+            optionsOf(c.ini);
+            ADD_FAILURE() << "accepted " << c.ini;
+        } catch (const settings::SettingsError& error) {
+            EXPECT_EQ(error.entry(), c.setting);
+            EXPECT_EQ(std::string(error.what()).rfind("The setting " + std::string(c.setting), 0), 0u) << error.what();
+        }
+    }
 }
 
 } // namespace

@@ -2,10 +2,16 @@
 // send, and the files a hostile or faulty server must not cost.
 #include "transfer/FtpTransfers.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "net/FtpError.h"
 #include "support/ScriptedFtpPeer.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
@@ -19,6 +25,29 @@ using test::ScriptedUi;
 using test::TempDrive;
 using Commands = std::vector<std::string>;
 using Session = ScriptedFtpPeer::Session;
+using Names = std::set<std::string>;
+
+Names namesIn(const fs::path& folder)
+{
+    return TempDrive::namesIn(folder.string());
+}
+
+// RETR that sends the first `sent` bytes of the file, then ends the data
+// connection and reports success.
+ScriptedFtpPeer::Handler shortRetrieve(std::size_t sent)
+{
+    return [sent](Session& s, const std::string& name) {
+        s.reply("150 Sending\r\n");
+        s.sendData(s.files()[name].substr(0, sent));
+        s.closeData();
+        s.reply("226 Done\r\n");
+    };
+}
+
+void refuse(ScriptedFtpPeer& peer, const std::string& verb)
+{
+    peer.on(verb, [](Session& s, const std::string&) { s.reply("502 Command not implemented\r\n"); });
+}
 
 class FtpTransfersPeerTest : public ::testing::Test {
 protected:
@@ -26,15 +55,18 @@ protected:
 
     // Runs an operation against the peer; gives the commands it sent.
     template <typename Operation>
-    Commands run(Operation operation)
+    Commands run(Operation operation, net::Timeouts timeouts = {})
     {
         peer_.start();
         {
-            FtpTransfers form(ui_, FtpConnectionOptions{peer_.port(), net::FtpTls::None});
+            FtpTransfers form(ui_, FtpConnectionOptions{peer_.port(), net::FtpTls::None, timeouts});
             operation(form);
         }
         return peer_.finish();
     }
+    // The commands after log-in, change of folder and listing.
+    static Commands afterListing(const Commands& sent) { return Commands(sent.begin() + 8, sent.end()); }
+    fs::path downloads() const { return c_ / "qvn" / "for_download"; }
 
     TempDrive drive_;
     fs::path c_;
@@ -48,30 +80,109 @@ TEST_F(FtpTransfersPeerTest, UploadCommands)
     const Commands sent = run([](FtpTransfers& form) {
         EXPECT_TRUE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\Q1.zip"));
     });
-    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "CWD qvn", "PASV", "STOR Q1.zip", "QUIT"}));
+    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "CWD qvn", "PASV", "STOR Q1.zip", "SIZE Q1.zip",
+                              "QUIT"}));
     EXPECT_EQ(peer_.files()["Q1.zip"], "zip");
+}
+
+// Regression: "c:/report.pdf" was stored as "/report.pdf", in the server's root.
+TEST_F(FtpTransfersPeerTest, AForwardSlashPathStoresThePlainName)
+{
+    TempDrive::writeFile((c_ / "report.pdf").string(), "pdf");
+    const Commands sent = run([](FtpTransfers& form) {
+        EXPECT_TRUE(form.UploadFile("127.0.0.1", "vendor", "pw", "c:/report.pdf"));
+    });
+    EXPECT_EQ(sent.at(5), "STOR report.pdf");
+    EXPECT_EQ(peer_.files()["report.pdf"], "pdf");
+}
+
+// Regression: a file truncated by another program during the upload was
+// reported as sent, its first part left on the server.
+TEST_F(FtpTransfersPeerTest, AFileChangedDuringTheUploadFailsAndTheRemoteCopyGoes)
+{
+    const std::string host = (c_ / "data" / "big.pdf").string();
+    TempDrive::writeFile(host, std::string(16 << 20, 'u'));
+    peer_.on("STOR", [](Session& s, const std::string& name) {
+        s.reply("150 Ready\r\n");
+        std::string received;
+        char buffer[64 * 1024];
+        boost::system::error_code ec;
+        while (!ec) {
+            received.append(buffer, s.data().read_some(boost::asio::buffer(buffer), ec));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a slow link
+        }
+        s.files()[name] = received;
+        s.closeData();
+        s.reply("226 Stored\r\n");
+    });
+    bool truncated = false;
+    ui_.cancelTransferWhen = [&](const ui::TransferStatus& status) {
+        if (!truncated && status.bytesDone > 0) {
+            truncated = ::truncate(host.c_str(), 4 << 20) == 0;
+        }
+        return false;
+    };
+    const Commands sent = run([](FtpTransfers& form) {
+        EXPECT_FALSE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\big.pdf"));
+        EXPECT_NE(form.lastReport().failure.find("changed while it was sent"), std::string::npos)
+            << form.lastReport().failure;
+    });
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(peer_.files().count("big.pdf"), 0u);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "DELE big.pdf"), sent.end());
+}
+
+TEST_F(FtpTransfersPeerTest, AnUploadTheServerHoldsShortIsNotSent)
+{
+    TempDrive::writeFile((c_ / "data" / "a.zip").string(), "0123456789");
+    peer_.on("SIZE", [](Session& s, const std::string&) { s.reply("213 4\r\n"); });
+    const Commands sent = run([](FtpTransfers& form) {
+        EXPECT_FALSE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\a.zip"));
+        EXPECT_EQ(form.lastReport().failure, "The server holds 4 bytes of \"a.zip\", but 10 were sent.");
+    });
+    EXPECT_EQ(Commands(sent.begin() + 5, sent.end()), (Commands{"STOR a.zip", "SIZE a.zip", "DELE a.zip", "QUIT"}));
+    EXPECT_EQ(peer_.files().count("a.zip"), 0u);
 }
 
 TEST_F(FtpTransfersPeerTest, DownloadAllCommands)
 {
     peer_.files() = {{"a.gbk", "A"}, {"b.pdf", "BB"}};
     const Commands sent = run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
-    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "CWD qvn/for_download", "TYPE A", "PASV",
-                              "NLST *.*", "TYPE I", "SIZE a.gbk", "PASV", "RETR a.gbk", "DELE a.gbk", "SIZE b.pdf",
-                              "PASV", "RETR b.pdf", "DELE b.pdf", "QUIT"}));
-    EXPECT_EQ(TempDrive::readFile((c_ / "qvn" / "for_download" / "b.pdf").string()), "BB");
+    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "CWD qvn/for_download", "TYPE A", "PASV", "NLST",
+                              "TYPE I", "SIZE a.gbk", "PASV", "RETR a.gbk", "DELE a.gbk", "SIZE b.pdf", "PASV",
+                              "RETR b.pdf", "DELE b.pdf", "QUIT"}));
+    EXPECT_EQ(TempDrive::readFile((downloads() / "b.pdf").string()), "BB");
 }
 
-TEST_F(FtpTransfersPeerTest, DownloadFolderKeepsTheAsciiTypeOfANewForm)
+// Regression: the second account's Download fetched in ASCII type (line ends
+// rewritten, no size check) and then deleted the file.
+TEST_F(FtpTransfersPeerTest, DownloadFolderFetchesInBinaryTypeAndChecksTheSize)
 {
-    peer_.files() = {{"t.txt", "line\r\n"}};
+    const std::string binary("line\r\nbare\r\0\xff", 12);
+    peer_.files() = {{"t.bin", binary}};
     fs::create_directories(c_ / "in");
     const Commands sent = run([](FtpTransfers& form) {
-        EXPECT_TRUE(form.DownloadFolder("127.0.0.1", "vendor", "pw", "c:\\w9\\", "C:\\in\\"));
+        EXPECT_TRUE(form.DownloadFolder("127.0.0.1", "vendor", "pw", "tarn", "C:\\in\\"));
     });
-    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE A", "CWD c:\\w9\\", "PASV", "NLST *.*", "PASV",
-                              "RETR t.txt", "DELE t.txt", "QUIT"}));
-    EXPECT_EQ(TempDrive::readFile((c_ / "in" / "t.txt").string()), "line\r\n");
+    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "CWD tarn", "TYPE A", "PASV", "NLST", "TYPE I",
+                              "SIZE t.bin", "PASV", "RETR t.bin", "DELE t.bin", "QUIT"}));
+    EXPECT_EQ(TempDrive::readFile((c_ / "in" / "t.bin").string()), binary);
+}
+
+// Regression: vsftpd and proftpd expand "*.*" Unix style and never list a
+// name without a dot; the listing is plain and the mask applied here.
+TEST_F(FtpTransfersPeerTest, NamesWithoutADotAreFetchedFromAServerThatExpandsMasks)
+{
+    peer_.on("NLST", [](Session& s, const std::string& argument) {
+        s.reply("150 Listing\r\n");
+        s.sendData(argument == "*.*" ? "a.txt\r\n" : "README\r\na.txt\r\n");
+        s.closeData();
+        s.reply("226 Done\r\n");
+    });
+    peer_.files() = {{"README", "r"}, {"a.txt", "a"}};
+    run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
+    EXPECT_EQ(namesIn(downloads()), (Names{"README", "a.txt"}));
+    EXPECT_TRUE(peer_.files().empty());
 }
 
 TEST_F(FtpTransfersPeerTest, HostileNamesAreRefusedAndStayOnTheServer)
@@ -83,13 +194,10 @@ TEST_F(FtpTransfersPeerTest, HostileNamesAreRefusedAndStayOnTheServer)
         s.reply("226 Done\r\n");
     });
     peer_.files() = {{"ok.txt", "fine"}};
-    for (const std::string name : {"../evil.txt", "C:x.txt"})
-        ui_.expectMessage("FTP-Eroare\nThe remote name \"" + name +
-                          "\" is not a plain file name; the file stays on the server.");
+    ui_.expectMessage("FTP-Eroare\nThe remote name \"C:x.txt\" is not a plain file name; the file stays on the server.");
     const Commands sent = run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
-    // After log-in, folder and listing: the safe name only.
-    EXPECT_EQ(Commands(sent.begin() + 8, sent.end()),
-              (Commands{"SIZE ok.txt", "PASV", "RETR ok.txt", "DELE ok.txt", "QUIT"}));
+    // A name with a folder part is not even listed.
+    EXPECT_EQ(afterListing(sent), (Commands{"SIZE ok.txt", "PASV", "RETR ok.txt", "DELE ok.txt", "QUIT"}));
     EXPECT_FALSE(fs::exists(c_ / "qvn" / "evil.txt"));
     EXPECT_TRUE(ui_.scriptDone());
 }
@@ -98,21 +206,193 @@ TEST_F(FtpTransfersPeerTest, NoDeleteWithoutTheWholeFile)
 {
     peer_.files() = {{"short.zip", "0123456789"}, {"kept.zip", "k"}};
     peer_.on("RETR", [](Session& s, const std::string& name) {
-        s.reply("150 Sending\r\n");
-        s.sendData(name == "short.zip" ? "01234" : s.files()[name]);
-        s.closeData();
-        s.reply("226 Done\r\n");
+        shortRetrieve(name == "short.zip" ? 5 : 100)(s, name);
     });
     peer_.on("DELE", [](Session& s, const std::string&) { s.reply("550 Delete operation failed\r\n"); });
     ui_.expectMessage("FTP-Eroare\nDelete operation failed");
     ui_.expectMessage("FTP-Eroare\nIncomplete transfer of \"short.zip\": 5 of 10 bytes arrived.");
-    const Commands sent =
-        run([](FtpTransfers& form) { EXPECT_FALSE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
-    EXPECT_EQ(Commands(sent.begin() + 8, sent.end()),
-              (Commands{"SIZE kept.zip", "PASV", "RETR kept.zip", "DELE kept.zip", "SIZE short.zip", "PASV",
-                        "RETR short.zip", "QUIT"}));
-    EXPECT_EQ(TempDrive::readFile((c_ / "qvn" / "for_download" / "kept.zip").string()), "k");
+    const Commands sent = run([](FtpTransfers& form) {
+        EXPECT_FALSE(form.DownloadAll("127.0.0.1", "vendor", "pw"));
+        EXPECT_EQ(form.lastReport().summary(), "0 fetched, 1 failed, 1 kept on the server: the server refused to delete");
+    });
+    EXPECT_EQ(afterListing(sent), (Commands{"SIZE kept.zip", "PASV", "RETR kept.zip", "DELE kept.zip",
+                                            "SIZE short.zip", "PASV", "RETR short.zip", "QUIT"}));
+    EXPECT_EQ(TempDrive::readFile((downloads() / "kept.zip").string()), "k");
+    // Regression: the partial file stayed under its real name.
+    EXPECT_EQ(namesIn(downloads()), Names{"kept.zip"});
     EXPECT_TRUE(ui_.scriptDone());
+}
+
+// Regression: with SIZE refused, a short transfer with a 2xx reply was taken
+// as complete and deleted on the server. Every size the server gives counts.
+TEST_F(FtpTransfersPeerTest, WithoutSizeTheTransferReplyOrTheListingChecksTheFile)
+{
+    const struct {
+        const char* name;
+        const char* opening;  // the reply that opens the transfer
+        bool mlst;            // MLST answered
+        const char* list;     // the LIST line, or empty: refused
+    } cases[] = {
+        {"announced.zip", "150 Opening BINARY mode data connection for announced.zip (10 bytes).\r\n", false, ""},
+        {"facts.zip", "150 Opening data connection.\r\n", true, ""},
+        {"listed.zip", "150 Opening data connection.\r\n", false,
+         "-rw-r--r-- 1 ftp ftp 10 Dec 16 07:57 listed.zip\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFtpPeer peer;
+        peer.files() = {{c.name, "0123456789"}};
+        refuse(peer, "SIZE");
+        const std::string opening = c.opening;
+        peer.on("RETR", [opening](Session& s, const std::string& name) {
+            s.reply(opening);
+            s.sendData(s.files()[name].substr(0, 3)); // a third of it
+            s.closeData();
+            s.reply("226 Done\r\n");
+        });
+        const bool mlst = c.mlst;
+        peer.on("MLST", [mlst](Session& s, const std::string& name) {
+            s.reply(mlst ? "250-Listing\r\n type=file;size=10; " + name + "\r\n250 End\r\n" : "502 No\r\n");
+        });
+        const std::string list = c.list;
+        peer.on("LIST", [list](Session& s, const std::string&) {
+            if (list.empty()) {
+                s.reply("550 No listing\r\n");
+                return;
+            }
+            s.reply("150 Listing\r\n");
+            s.sendData(list);
+            s.closeData();
+            s.reply("226 Done\r\n");
+        });
+        peer.start();
+        ScriptedUi ui;
+        ui.expectMessage("FTP-Eroare\nIncomplete transfer of \"" + std::string(c.name) + "\": 3 of 10 bytes arrived.");
+        {
+            FtpTransfers form(ui, FtpConnectionOptions{peer.port(), net::FtpTls::None});
+            EXPECT_FALSE(form.DownloadAll("127.0.0.1", "vendor", "pw"));
+        }
+        peer.finish();
+        EXPECT_EQ(peer.files().count(c.name), 1u);
+        EXPECT_TRUE(namesIn(downloads()).empty());
+    }
+}
+
+TEST_F(FtpTransfersPeerTest, AFileNothingCanCheckIsKeptOnTheServerToo)
+{
+    peer_.files() = {{"plain.zip", "0123456789"}};
+    refuse(peer_, "SIZE");
+    refuse(peer_, "MLST");
+    refuse(peer_, "LIST");
+    ui_.expectMessage(
+        "FTP-Eroare\nThe server told no size to check \"plain.zip\" against: it was fetched and stays on the server.");
+    run([](FtpTransfers& form) {
+        EXPECT_FALSE(form.DownloadAll("127.0.0.1", "vendor", "pw"));
+        EXPECT_EQ(form.lastReport().summary(), "0 fetched, 0 failed, 1 kept on the server: no size to verify");
+        EXPECT_FALSE(form.lastReport().complete());
+    });
+    EXPECT_EQ(peer_.files().count("plain.zip"), 1u);
+    EXPECT_EQ(TempDrive::readFile((downloads() / "plain.zip").string()), "0123456789");
+}
+
+TEST_F(FtpTransfersPeerTest, ALyingSizeKeepsTheServerCopy)
+{
+    peer_.files() = {{"big.zip", "0123456789"}, {"small.zip", "01234"}};
+    peer_.on("SIZE", [](Session& s, const std::string& name) { s.reply(name == "big.zip" ? "213 9\r\n" : "213 50\r\n"); });
+    ui_.expectMessage("FTP-Eroare\nThe server sent more than it announced for \"big.zip\": 10 of 9 bytes.");
+    ui_.expectMessage("FTP-Eroare\nIncomplete transfer of \"small.zip\": 5 of 50 bytes arrived.");
+    run([](FtpTransfers& form) { EXPECT_FALSE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
+    EXPECT_EQ(peer_.files().size(), 2u);
+    EXPECT_TRUE(namesIn(downloads()).empty());
+}
+
+// Regression: after the control connection was lost, an empty local file was
+// made for every remaining name.
+TEST_F(FtpTransfersPeerTest, ALostControlConnectionEndsTheRunWithoutLocalLeftovers)
+{
+    peer_.files() = {{"a.zip", "aaaa"}, {"b.zip", "bbbb"}, {"c.zip", "cccc"}};
+    peer_.on("RETR", [](Session& s, const std::string& name) {
+        s.reply("150 Sending\r\n");
+        s.sendData(s.files()[name].substr(0, 2));
+        throw boost::system::system_error(boost::asio::error::eof); // the server goes away
+    });
+    ui_.expectMessage("FTP-Eroare\nConnection closed by the server.");
+    run([](FtpTransfers& form) {
+        EXPECT_THROW(form.DownloadAll("127.0.0.1", "vendor", "pw"), net::FtpConnectionError);
+        EXPECT_EQ(form.lastReport().summary(), "0 fetched, 1 failed, 2 not tried");
+    });
+    EXPECT_TRUE(namesIn(downloads()).empty());
+    EXPECT_EQ(peer_.files().size(), 3u);
+}
+
+TEST_F(FtpTransfersPeerTest, ANameThatCannotBeMadeLocallyFailsAloneAndTheRunGoesOn)
+{
+    const std::string tooLong(300, 'n');
+    peer_.files() = {{tooLong, "x"}, {"ok.zip", "ok"}};
+    ui_.expectMessage("FTP-Eroare\nCannot create file \"c:\\qvn\\for_download\\" + tooLong + "\". File name too long");
+    run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
+    EXPECT_EQ(namesIn(downloads()), Names{"ok.zip"});
+    EXPECT_EQ(peer_.files().count(tooLong), 1u);
+    EXPECT_TRUE(ui_.scriptDone());
+}
+
+TEST_F(FtpTransfersPeerTest, AStalledServerTimesOutLikeABrokenConnection)
+{
+    peer_.files() = {{"a.zip", "aaaa"}, {"b.zip", "bbbb"}};
+    peer_.on("RETR", [](Session& s, const std::string& name) {
+        s.reply("150 Sending\r\n");
+        s.sendData(s.files()[name].substr(0, 2));
+        // Then silence, until the client gives up and goes.
+        char byte = 0;
+        boost::system::error_code ec;
+        s.data().read_some(boost::asio::buffer(&byte, 1), ec);
+        throw boost::system::system_error(boost::asio::error::eof);
+    });
+    ui_.expectMessage("FTP-Eroare\nThe server did not answer for 1 second.");
+    run(
+        [](FtpTransfers& form) {
+            EXPECT_THROW(form.DownloadAll("127.0.0.1", "vendor", "pw"), net::FtpConnectionError);
+        },
+        net::Timeouts{std::chrono::seconds(30), std::chrono::seconds(1)});
+    EXPECT_TRUE(namesIn(downloads()).empty());
+    EXPECT_EQ(peer_.files().size(), 2u);
+}
+
+TEST_F(FtpTransfersPeerTest, CancelEndsTheTransferAtOnceAndTellsWhatWasDone)
+{
+    peer_.files() = {{"a.zip", "aaaa"}, {"b.zip", std::string(1000, 'b')}, {"c.zip", "cccc"}};
+    peer_.on("RETR", [](Session& s, const std::string& name) {
+        s.reply("150 Sending\r\n");
+        if (name != "b.zip") {
+            s.sendData(s.files()[name]);
+            s.closeData();
+            s.reply("226 Done\r\n");
+            return;
+        }
+        s.sendData(s.files()[name].substr(0, 10));
+        // Nothing more until the client closes the data connection.
+        char byte = 0;
+        boost::system::error_code ec;
+        s.data().read_some(boost::asio::buffer(&byte, 1), ec);
+        s.closeData();
+        s.reply("426 Transfer aborted\r\n");
+    });
+    ui_.cancelTransferWhen = [](const ui::TransferStatus& status) { return status.fileName == "b.zip"; };
+    const auto start = std::chrono::steady_clock::now();
+    peer_.start();
+    {
+        FtpTransfers form(ui_, FtpConnectionOptions{peer_.port(), net::FtpTls::None});
+        EXPECT_THROW(form.DownloadAll("127.0.0.1", "vendor", "pw"), TransferCancelled);
+        EXPECT_TRUE(form.lastReport().cancelled);
+        EXPECT_EQ(form.lastReport().summary(), "1 fetched, 1 failed, 1 not tried (cancelled)");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const Commands sent = peer_.finish();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "ABOR"), sent.end());
+    EXPECT_EQ(namesIn(downloads()), Names{"a.zip"});
+    EXPECT_EQ(peer_.files().count("b.zip"), 1u);
+    EXPECT_TRUE(std::find(ui_.transferPhases().begin(), ui_.transferPhases().end(), "file 2 of 3") !=
+                ui_.transferPhases().end());
 }
 
 } // namespace

@@ -28,10 +28,7 @@ using Names = std::set<std::string>;
 
 Names namesIn(const fs::path& folder)
 {
-    Names names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
+    return TempDrive::namesIn(folder.string());
 }
 
 class FtpTransfersTest : public ::testing::Test {
@@ -117,16 +114,45 @@ TEST_F(FtpTransfersTest, DownloadAllFetchesAndDeletesEveryFile)
     serve("a.gbk", "first");
     serve("b.pdf", std::string("bin\r\n\0\n", 8));
     serve("c.zip", "");
-    TempDrive::writeFile(drive_.host("C:\\qvn\\for_download\\old\\stale.txt"), "old");
+    serve("README", "no dot"); // a Unix server's own "*.*" would miss it
+    fs::create_directories(drive_.host("C:\\qvn"));
     std::vector<std::string> listed;
     EXPECT_TRUE(transfers(&listed).DownloadAll("127.0.0.1", "qvn", "s3cret"));
-    EXPECT_EQ(Names(listed.begin(), listed.end()), (Names{"a.gbk", "b.pdf", "c.zip"}));
+    EXPECT_EQ(Names(listed.begin(), listed.end()), (Names{"README", "a.gbk", "b.pdf", "c.zip"}));
     EXPECT_EQ(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\b.pdf")), std::string("bin\r\n\0\n", 8));
     EXPECT_EQ(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\a.gbk")), "first");
-    EXPECT_EQ(namesIn(localDownloads()), (Names{"a.gbk", "b.pdf", "c.zip", "old"}));
-    EXPECT_TRUE(namesIn(localDownloads() / "old").empty());
+    EXPECT_EQ(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\README")), "no dot");
+    EXPECT_EQ(namesIn(localDownloads()), (Names{"README", "a.gbk", "b.pdf", "c.zip"}));
     EXPECT_TRUE(namesIn(outgoing()).empty());
     EXPECT_TRUE(ui_.messages().empty());
+}
+
+// Regression: every run emptied the download folder by deleting, so a rerun
+// after a failed run destroyed files already deleted on the server.
+TEST_F(FtpTransfersTest, ARerunKeepsTheEarlierBatchAside)
+{
+    serve("first.pdf", "batch one");
+    fs::create_directories(drive_.host("C:\\qvn"));
+    EXPECT_TRUE(transfers().DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    TempDrive::writeFile(drive_.host("C:\\qvn\\for_download\\sub\\note.txt"), "deep");
+    serve("second.pdf", "batch two");
+    FtpTransfers form = transfers();
+    EXPECT_TRUE(form.DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    EXPECT_EQ(namesIn(localDownloads()), Names{"second.pdf"});
+    ASSERT_TRUE(form.lastReport().keptBatch.has_value());
+    const std::string kept = drive_.host(*form.lastReport().keptBatch);
+    EXPECT_EQ(fs::path(kept).parent_path(), fs::path(drive_.host("C:\\qvn\\for_download.previous")));
+    EXPECT_EQ(TempDrive::readFile(kept + "/first.pdf"), "batch one");
+    EXPECT_EQ(TempDrive::readFile(kept + "/sub/note.txt"), "deep");
+
+    // An empty folder leaves no batch; a third run in the same second gets
+    // a batch of its own.
+    FtpTransfers empty = transfers();
+    EXPECT_FALSE(empty.DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    EXPECT_EQ(namesIn(fs::path(kept).parent_path()).size(), 2u);
+    EXPECT_TRUE(namesIn(localDownloads()).empty());
+    EXPECT_FALSE(empty.DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    EXPECT_EQ(namesIn(fs::path(kept).parent_path()).size(), 2u);
 }
 
 TEST_F(FtpTransfersTest, ALargeFileArrivesWholeThroughTheFlushWindow)
@@ -145,26 +171,32 @@ TEST_F(FtpTransfersTest, ALargeFileArrivesWholeThroughTheFlushWindow)
 TEST_F(FtpTransfersTest, DownloadAllOfAnEmptyFolderEmptiesTheLocalOneAndGivesFalse)
 {
     TempDrive::writeFile(drive_.host("C:\\qvn\\for_download\\left.txt"), "x");
-    EXPECT_FALSE(transfers().DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    FtpTransfers form = transfers();
+    EXPECT_FALSE(form.DownloadAll("127.0.0.1", "qvn", "s3cret"));
     EXPECT_TRUE(namesIn(localDownloads()).empty());
     EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_TRUE(form.lastReport().complete());
 }
 
-TEST_F(FtpTransfersTest, PerFileFtpErrorsAreShownAndTheOthersFetched)
+TEST_F(FtpTransfersTest, PerFileErrorsAreShownAndTheOthersFetched)
 {
     serve("a.txt", "a");
     serve("b.txt", "b");
     fs::create_directory(outgoing() / "folder");
-    // A leftover that the purge cannot delete.
+    // A leftover that cannot be moved aside: another program holds it open.
     TempDrive::writeFile(drive_.host("C:\\qvn\\for_download\\b.txt"), "old b");
-    ::chmod(drive_.host("C:\\qvn\\for_download\\b.txt").c_str(), 0444);
+    const platform::File held =
+        platform::File::open("C:\\qvn\\for_download\\b.txt", platform::Access::Read, platform::Share::DenyNone);
     ui_.expectMessage("FTP-Eroare\nDestination file already exists.");
     ui_.expectMessage("FTP-Eroare\nIs a directory.");
-    EXPECT_TRUE(transfers().DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    FtpTransfers form = transfers();
+    EXPECT_TRUE(form.DownloadAll("127.0.0.1", "qvn", "s3cret"));
     EXPECT_EQ(namesIn(outgoing()), (Names{"b.txt", "folder"}));
     EXPECT_EQ(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\b.txt")), "old b");
-    // The failed folder leaves its empty local file.
-    EXPECT_EQ(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\folder")), "");
+    // Regression: the failed folder left an empty local file under its name.
+    EXPECT_EQ(namesIn(localDownloads()), (Names{"a.txt", "b.txt"}));
+    EXPECT_EQ(form.lastReport().summary(), "1 fetched, 2 failed");
+    EXPECT_FALSE(form.lastReport().complete());
     EXPECT_TRUE(ui_.scriptDone());
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
 
+#include "ui/TerminalTransferProgress.h"
 #include "ui/TerminalUi.h"
 
 namespace qvn::ui {
@@ -24,6 +26,31 @@ TEST(TerminalUi, PlainBoxPrintsCaptionAndText)
     EXPECT_EQ(t.out.str(), "qvnlink: fisier trimis\n");
     t.ui.showError("boom");
     EXPECT_EQ(t.err.str(), "qvnlink: boom\n");
+}
+
+TEST(TerminalUi, TheDetailOfABoxGoesToTheErrorStream)
+{
+    Terminal t("", false);
+    t.ui.showMessage("eroare - nu s-a trimis", "Connection refused");
+    EXPECT_EQ(t.out.str(), "qvnlink: eroare - nu s-a trimis\n");
+    EXPECT_EQ(t.err.str(), "Connection refused\n");
+}
+
+TEST(TerminalUi, AProgressLineEndsBeforeABox)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    TerminalLine line(err);
+    TerminalTransferProgress progress(&line);
+    progress.update({"file 1 of 2", "a.pdf", 1024, 2048});
+    EXPECT_EQ(err.str().rfind("\rfile 1 of 2  a.pdf  1.0 KiB of 2.0 KiB (50%)  ", 0), 0u) << err.str();
+    line.end();
+    EXPECT_EQ(err.str().back(), '\n');
+    line.end(); // once only
+    EXPECT_EQ(err.str().find("\n"), err.str().size() - 1);
+    EXPECT_FALSE(progress.cancelRequested());
+    ::raise(SIGINT); // Ctrl-C while the transfer runs: Cancel, not the end of the process
+    EXPECT_TRUE(progress.cancelRequested());
 }
 
 TEST(TerminalUi, QuestionTakesDefaultWithoutTerminal)
