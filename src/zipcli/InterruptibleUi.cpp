@@ -1,17 +1,8 @@
 #include "zipcli/InterruptibleUi.h"
 
-#include <csignal>
-
 namespace qvn::zipcli {
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void noteInterrupt(int)
-{
-    interrupted = 1;
-}
 
 // The terminal's progress dialog, through which an interrupt reaches the run
 // for as long as the dialog lives.
@@ -38,25 +29,16 @@ private:
 
 } // namespace
 
-InterruptibleUi::~InterruptibleUi()
-{
-    if (catching_)
-        std::signal(SIGINT, SIG_DFL);
-}
-
 void InterruptibleUi::catchInterrupts()
 {
-    std::signal(SIGINT, noteInterrupt);
-    catching_ = true;
+    interrupts_.emplace();
 }
 
 void InterruptibleUi::processMessages()
 {
     TerminalUi::processMessages();
-    if (interrupted != 0 && cancelRun_) {
-        interrupted = 0;
+    if (interrupts_ && cancelRun_ && interrupts_->takeInterrupt())
         cancelRun_();
-    }
 }
 
 std::unique_ptr<ui::ProgressDialog> InterruptibleUi::createProgressDialog(ui::ProgressDialog::CancelListener onCancel)

@@ -92,6 +92,32 @@ bool renameFile(std::string_view from, std::string_view to)
     return succeeded(::MoveFileExA(fromHost->c_str(), toHost->c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 
+bool renameNoReplace(std::string_view from, std::string_view to)
+{
+    const std::optional<std::string> fromHost = hostPathOf(from);
+    const std::optional<std::string> toHost = hostPathOf(to);
+    if (!fromHost || !toHost)
+        return refuseWith(ENOENT);
+    // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing name;
+    // MOVEFILE_WRITE_THROUGH returns once the new name is on the disk.
+    return succeeded(::MoveFileExA(fromHost->c_str(), toHost->c_str(), MOVEFILE_WRITE_THROUGH));
+}
+
+bool syncFolder(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        return refuseWith(ENOENT);
+    const HANDLE folder = ::CreateFileA(host->c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE)
+        return succeeded(FALSE);
+    const bool synced = succeeded(::FlushFileBuffers(folder));
+    ::CloseHandle(folder);
+    return synced;
+}
+
 std::string getCurrentDir()
 {
     char buffer[MAX_PATH + 1] = {};

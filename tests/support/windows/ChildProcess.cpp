@@ -1,11 +1,13 @@
 #include "support/ChildProcess.h"
 
+#include <pthread.h> // the threads of the "-posix" compilers are winpthreads threads
 #include <windows.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/FileSystem.h"
 #include "support/ChildProcessParts.h"
@@ -22,7 +24,8 @@ public:
     explicit PipeReader(HANDLE pipe) : pipe_(pipe), thread_([this] { run(); }) {}
     ~PipeReader()
     {
-        ::CancelSynchronousIo(thread_.native_handle());
+        // A read that a program still holding the pipe keeps waiting ends here.
+        ::CancelSynchronousIo(::pthread_gethandle(thread_.native_handle()));
         thread_.join();
         ::CloseHandle(pipe_);
     }
