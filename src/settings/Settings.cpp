@@ -6,9 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ini.h>
+#include <utility>
 
 #include "platform/Text.h"
+#include "settings/IniText.h"
 
 namespace qvn::settings {
 
@@ -82,13 +83,6 @@ std::string readPrivateFile(const std::string& path)
     return content;
 }
 
-int storeValue(void* user, const char* section, const char* name, const char* value)
-{
-    auto& values = *static_cast<std::map<std::string, std::map<std::string, std::string>>*>(user);
-    values[lower(section)][lower(name)] = value;
-    return 1;
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -129,10 +123,12 @@ Settings Settings::parse(const std::string& text, const std::string& path)
 {
     Settings settings;
     settings.path_ = path;
-    const int errorLine = ini_parse_string(text.c_str(), storeValue, &settings.values_);
-    if (errorLine != 0)
-        throw SettingsError("The settings file " + path + " has an error on line " + std::to_string(errorLine) + ".",
+    IniText ini = readIniText(text);
+    if (ini.errorLine)
+        throw SettingsError("The settings file " + path + " has an error on line " + std::to_string(*ini.errorLine) +
+                                ".",
                             0, path);
+    settings.values_ = std::move(ini.values);
     return settings;
 }
 
