@@ -8,6 +8,7 @@
 #include "app/Scramble.h"
 #include "app/SecretText.h"
 #include "platform/FileSystem.h"
+#include "platform/LocalTime.h"
 #include "zip/TZip.h"
 
 namespace qvn::app {
@@ -137,10 +138,7 @@ void Button4Click(ui::UiServices& ui, const settings::Settings& settings)
 
 std::tm localTimeNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return local;
+    return platform::localTime(std::time(nullptr));
 }
 
 std::string copyStamp(const std::tm& time)
