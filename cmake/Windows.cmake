@@ -26,13 +26,18 @@ macro(qvn_googletest_for_windows)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endmacro()
 
-# Boost's header-only libraries (Asio, Beast) from Debian's headers: only
-# their boost/ folder goes on the include path, never the rest of
+# Header-only libraries from Debian's headers: Boost (Asio, Beast) and CLI11.
+# Only their own folders go on the include path, never the rest of
 # /usr/include, whose C library headers are not Windows'.
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/boost-include)
-file(CREATE_LINK /usr/include/boost ${CMAKE_BINARY_DIR}/boost-include/boost SYMBOLIC)
+set(qvn_header_only ${CMAKE_BINARY_DIR}/header-only-include)
+file(MAKE_DIRECTORY ${qvn_header_only})
+foreach(folder boost CLI)
+  file(CREATE_LINK /usr/include/${folder} ${qvn_header_only}/${folder} SYMBOLIC)
+endforeach()
+add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${qvn_header_only})
 add_library(Boost::headers INTERFACE IMPORTED GLOBAL)
-target_include_directories(Boost::headers SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/boost-include)
+target_include_directories(Boost::headers SYSTEM INTERFACE ${qvn_header_only})
 # Windows 7's sockets; BOOST_ASIO_NO_WIN32_LEAN_AND_MEAN stays off so <windows.h> keeps its lean form.
 target_compile_definitions(Boost::headers INTERFACE _WIN32_WINNT=0x0601)
 target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "platform/Text.h"
@@ -185,7 +186,7 @@ platform::DriveMap Settings::driveMap() const
     };
     if (const auto drives = values_.find("drives"); drives != values_.end())
         for (const auto& [key, folder] : drives->second) {
-            if (folder.empty() || folder.front() != '/')
+            if (folder.empty() || !std::filesystem::path(folder).is_absolute())
                 fail("Drives", key, "must name an absolute host folder in");
             map.map(letterOf("Drives", key), folder);
         }
