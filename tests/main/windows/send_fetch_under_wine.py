@@ -6,7 +6,8 @@ folder on a free loopback port. The settings' scrambled values come from
 qvnlink.exe's own scramble mode. "send" must put the file, byte for byte, into
 the server's qvn folder; "fetch" must bring every file of qvn/for_download
 into C:\\qvn\\for_download of the Wine prefix, complete, and delete it on the
-server. Both answer the challenge the way an operator does.
+server. Both answer the challenge the way an operator does. FtpTls = explicit
+is refused with its reason, the server untouched.
 
   send_fetch_under_wine.py WINE QVNLINK_EXE
 """
@@ -111,6 +112,14 @@ def main():
             check((downloads / name).is_file() and (downloads / name).read_bytes() == content,
                   "fetched %s differs or is missing" % name)
         check(not any((root / "qvn" / "for_download").iterdir()), "the fetched files are still on the server")
+
+        # FTPS: this build has no TLS library, so it refuses before it connects and says why.
+        (root / "qvn" / "for_download" / "kept.txt").write_bytes(b"stays")
+        with open(config, "a") as settings:
+            settings.write("FtpTls = explicit\n")
+        status, shown, errors = qvnlink.with_challenge("fetch")
+        check(status != 0 and "FTPS" in shown + errors, "FTPS was not refused: %d %s %s" % (status, shown, errors))
+        check((root / "qvn" / "for_download" / "kept.txt").read_bytes() == b"stays", "a refused fetch touched the server")
         print("send and fetch under Wine: OK")
     finally:
         if server is not None:
