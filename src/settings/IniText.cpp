@@ -1,5 +1,7 @@
 #include "settings/IniText.h"
 
+#include "platform/Text.h"
+
 namespace qvn::settings {
 
 namespace {
@@ -16,15 +18,6 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-std::string lowerCase(std::string_view text)
-{
-    std::string folded(text);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return folded;
 }
 
 // A value without its comment: one starts at a ';' after a blank.
@@ -58,13 +51,14 @@ IniText readIniText(std::string_view text)
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
             if (close != std::string_view::npos) {
-                section = lowerCase(trimmed(line.substr(1, close - 1)));
+                section = platform::lowerCase(trimmed(line.substr(1, close - 1)));
                 continue;
             }
         } else if (const std::size_t separator = line.find_first_of("=:"); separator != std::string_view::npos) {
             const std::string_view name = trimmed(line.substr(0, separator));
             if (!name.empty()) {
-                result.values[section][lowerCase(name)] = std::string(withoutComment(trimmed(line.substr(separator + 1))));
+                const std::string_view value = withoutComment(trimmed(line.substr(separator + 1)));
+                result.values[section][platform::lowerCase(name)] = std::string(value);
                 continue;
             }
         }

@@ -12,14 +12,6 @@ namespace qvn::settings {
 
 namespace {
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -104,10 +96,10 @@ Settings Settings::parse(const std::string& text, const std::string& path)
 
 std::optional<std::string> Settings::find(const std::string& section, const std::string& key) const
 {
-    const auto inSection = values_.find(lower(section));
+    const auto inSection = values_.find(platform::lowerCase(section));
     if (inSection == values_.end())
         return std::nullopt;
-    const auto value = inSection->second.find(lower(key));
+    const auto value = inSection->second.find(platform::lowerCase(key));
     if (value == inSection->second.end())
         return std::nullopt;
     return value->second;
