@@ -1,6 +1,8 @@
 // libFuzzer target: arbitrary bytes as an archive for the extract engine,
 // into a throw-away destination, with a callback that enters a password,
 // takes damaged files and overwrites, so that every path gets exercised.
+// Inputs are mutated in their record fields as well as in their bytes
+// (QVN_FUZZ_MUTATE: fields, bytes or mixed).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ZipFieldMutator.h"
 #include "engines/EngineAbi.h"
 #include "platform/FileSystem.h"
 
@@ -68,4 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove_all(work.destination);
     std::filesystem::create_directories(work.destination);
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    return qvn::fuzz::mutateByMode(data, size, maxSize, seed);
 }

@@ -2,7 +2,9 @@
 // directory read by the archive component. The first byte puts the file on a
 // fixed drive or on disk 1 of a multi-disk set in a removable drive, where
 // the disk prompts come up. Any crash, sanitizer report, leak or exception
-// other than the component's own errors is a finding.
+// other than the component's own errors is a finding. The archive's record
+// fields are mutated as well as its bytes (QVN_FUZZ_MUTATE: fields, bytes or
+// mixed).
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "ZipFieldMutator.h"
 #include "platform/DriveMap.h"
 #include "platform/Error.h"
 #include "ui/UiServices.h"
@@ -91,4 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The component's errors, range and overflow errors included.
     }
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// The first byte chooses the drive; the archive follows it.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    if (size < 2 || maxSize < 2)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    return 1 + qvn::fuzz::mutateByMode(data + 1, size - 1, maxSize - 1, seed);
 }

@@ -7,8 +7,10 @@
 #include "app/BackupFolders.h"
 #include "app/Scramble.h"
 #include "app/SecretText.h"
+#include "engines/EngineAbi.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
+#include "zip/SkipReasons.h"
 #include "zip/TZip.h"
 
 namespace qvn::app {
@@ -20,6 +22,28 @@ constexpr const char* testFolder = "D:\\ProjQLM\\tzip\\test2021\\viza";
 constexpr const char* testArchive = "D:\\ProjQLM\\tzip\\test2021\\7.zip";
 constexpr std::uint8_t folderAddOptions = 20;   // walk subfolders, keep folder entries
 constexpr std::uint8_t restoreExtractOptions = 17; // overwrite older files, recreate folders
+
+constexpr std::size_t namedSkips = 3; // the skipped files a log line names
+
+// "2 skipped: a.lnk (a link), big.iso (over 2 GiB)": the files the run left
+// out, those of the codes that count against a backup (not found, kept and
+// the like do not).
+std::string skippedFiles(const zip::TZip& zip)
+{
+    std::string line = std::to_string(zip.SkipCodeCount) + " skipped:";
+    std::size_t named = 0;
+    for (const zip::TZip::SkippedFile& skipped : zip.SkippedFiles) {
+        const std::int32_t code = skipped.Value & 0xFF;
+        if (code < QVN_SKIP_NO_PASSWORD || code > QVN_SKIP_CANNOT_WRITE)
+            continue;
+        if (named++ == namedSkips) {
+            line += ", ...";
+            break;
+        }
+        line += (named == 1 ? " " : ", ") + skipped.Name + " (" + zip::SkipReasonText(skipped.Value) + ")";
+    }
+    return line;
+}
 
 BackupFailure archiveFolder(ui::UiServices& ui, const std::string& folder, const std::string& archive,
                             const std::optional<std::string>& password)
@@ -33,10 +57,14 @@ BackupFailure archiveFolder(ui::UiServices& ui, const std::string& folder, const
             zip.SetPassword(*password);
         zip.AddOptions = folderAddOptions;
         const std::int32_t added = zip.Add();
+        if (zip.CancelRequested)
+            return "cancelled";
+        if (zip.EOCH.ThisDiskNumber > 0)
+            return "the archive is spread over several disks";
         if (added == 0 && !platform::directoryExists(folder))
             return "the folder does not exist";
-        if (added == 0 && zip.SkippedCount > 0)
-            return "nothing was added, " + std::to_string(zip.SkippedCount) + " skipped";
+        if (zip.SkipCodeCount > 0)
+            return skippedFiles(zip);
         return std::nullopt;
     } catch (const std::exception& error) {
         return std::string(error.what());

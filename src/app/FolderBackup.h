@@ -25,12 +25,13 @@ protected:
     ~BackupPanel() = default;
 };
 
-// Why a folder was not archived; nullopt when it was.
+// Why a folder was not archived completely; nullopt when it was.
 using BackupFailure = std::optional<std::string>;
 
 // Archives a folder's files and subfolders into an archive (opened, or
 // created when missing), the new entries encrypted with the password. Reports
-// nothing itself; gives the reason when nothing could be archived.
+// nothing itself; gives the reason when the folder was not archived
+// completely: an error, a cancel, or the files the run skipped.
 BackupFailure ZipFolder(ui::UiServices& ui, const std::string& folder, const std::string& archive,
                         const std::string& password);
 // The same without a password.

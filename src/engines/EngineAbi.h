@@ -39,20 +39,51 @@ enum {
     QVN_MSG_PASSWORD = 8,    /* value: tries left (3 first); text: entry name */
     QVN_MSG_DAMAGED = 9,     /* text: entry name; answer in flags: 1 = extract anyway */
     QVN_MSG_OVERWRITE = 10,  /* text: file name; flags bit 0: the file on disk is older */
-    QVN_MSG_SKIPPED = 11     /* value: skip code in the low byte, errno above it; text: name */
+    QVN_MSG_SKIPPED = 11,    /* value: skip code in the low byte, its detail above it; text: name */
+    QVN_MSG_RUN_FAILED = 12  /* text: why the whole run failed; value: errno, or 0 */
 };
 
-/* Skip codes: the low byte of a message 11's value. */
+/* A run that fails as a whole (the archive not understood or refused, a full
+ * disk, the 2 GiB limit reached, an unusable block) says why in one message
+ * QVN_MSG_RUN_FAILED, the last of the run, and its run entry returns 0. The
+ * archive is then as it was before the run. A run stopped by the callback's
+ * answer sends no such message.
+ *
+ * An add run never writes the archive in place: it writes the new archive
+ * beside it, in the same folder, and renames it over the old one once it is
+ * complete. The component relies on it: it keeps the old archive as a second
+ * name of the same file and puts it back by a rename. */
+
+/* Skip codes: the low byte of a message 11's value. The bits above it give
+ * the detail: errno for codes 8 and 9 (0 when no system call failed), one of
+ * the QVN_UNSUPPORTED_ values for code 6, one of the QVN_KEPT_ values for
+ * code 3, 0 otherwise. */
 enum {
     QVN_SKIP_NO_MATCH = 1,       /* nothing matched a spec or member */
     QVN_SKIP_NOT_PRESENT = 2,    /* freshen: not present */
-    QVN_SKIP_KEPT = 3,           /* up to date, answered No, or never-overwrite */
+    QVN_SKIP_KEPT = 3,           /* up to date, answered No, never-overwrite, a name given twice */
     QVN_SKIP_NO_PASSWORD = 4,    /* no password, or wrong after the tries */
     QVN_SKIP_DAMAGED = 5,        /* damaged and skipped */
     QVN_SKIP_UNSUPPORTED = 6,    /* method, encryption, size beyond 2 GiB - 1, a link */
-    QVN_SKIP_UNSAFE_NAME = 7,    /* a name that would leave the destination */
+    QVN_SKIP_UNSAFE_NAME = 7,    /* a name that could leave the destination, or that this host cannot hold */
     QVN_SKIP_CANNOT_READ = 8,
     QVN_SKIP_CANNOT_WRITE = 9
+};
+
+/* The detail of skip code 6. */
+enum {
+    QVN_UNSUPPORTED_METHOD = 1,     /* a compression method the engine does not have */
+    QVN_UNSUPPORTED_ENCRYPTION = 2, /* an encryption the engine does not have */
+    QVN_UNSUPPORTED_SIZE = 3,       /* 2 GiB or more */
+    QVN_UNSUPPORTED_LINK = 4,       /* a symbolic link */
+    QVN_UNSUPPORTED_SPECIAL = 5     /* a device, pipe or socket */
+};
+
+/* The detail of skip code 3. */
+enum {
+    QVN_KEPT_UP_TO_DATE = 1, /* the file is not newer than the one already there */
+    QVN_KEPT_EXISTING = 2,   /* an existing file was not to be replaced */
+    QVN_KEPT_DUPLICATE = 3   /* the name was given twice; it is stored once */
 };
 
 /* The answers of a callback. */

@@ -48,14 +48,9 @@ AddSpec specOf(const TZipFileSpec& raw)
 AddOptions optionsOf(const TZipExecParams& p)
 {
     AddOptions o;
+    // The new archive is always written beside the old one (so that it can
+    // replace it by a rename), never in the block's temporary folder.
     o.hostArchive = hostPathFor(blockText(p.zipFileName));
-    if (auto temp = optionalText(p.tempDir)) {
-        try {
-            o.hostTempDir = hostPathFor(*temp);
-        } catch (const IoError&) {
-            o.hostTempDir.clear(); // the archive's own folder has to do
-        }
-    }
     o.comment = optionalText(p.comment);
     o.level = std::clamp(p.level, 0, 9);
     o.includeHidden = p.includeHidden != 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,14 +60,20 @@ bool refusesRemoval(const std::string& host)
     return true;
 }
 
-// The content and the permission bits (the read-only attribute with them).
+// The content, the permission bits (the read-only attribute with them) and
+// the modification time.
 void copyContent(File& source, File& target)
 {
     std::vector<char> buffer(64 * 1024);
     while (const std::size_t count = source.read(buffer.data(), buffer.size()))
         target.write(buffer.data(), count);
     struct stat status {};
-    if (::fstat(source.descriptor(), &status) != 0 || ::fchmod(target.descriptor(), status.st_mode & 0777) != 0) {
+    const auto keepTime = [&target, &status] {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+        return ::futimens(target.descriptor(), times) == 0;
+    };
+    if (::fstat(source.descriptor(), &status) != 0 || ::fchmod(target.descriptor(), status.st_mode & 0777) != 0 ||
+        !keepTime()) {
         const int code = errno;
         throw FileError("Cannot set the attributes of file \"" + target.pathText() + "\". " + systemErrorMessage(code),
                         code, target.pathText());
@@ -208,6 +215,40 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists)
         errno = error.systemCode();
         return false;
     }
+}
+
+std::string createTempLink(std::string_view fileText, std::string_view prefix)
+{
+    const std::string text = expandPathText(fileText);
+    const std::string host = requireHostPath(text, "Cannot open file");
+    const std::string folderText = text.substr(0, text.rfind('\\') + 1);
+    const std::string folderHost = host.substr(0, host.rfind('/') + 1);
+    constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            break;
+        std::string name(prefix);
+        for (const unsigned char byte : random)
+            name += letters[byte % letters.size()];
+        name += ".tmp";
+        if (::link(host.c_str(), (folderHost + name).c_str()) == 0)
+            return folderText + name;
+        if (errno != EEXIST) {
+            const int code = errno;
+            throw FileError("Cannot create file \"" + folderText + name + "\". " + systemErrorMessage(code), code,
+                            folderText + name);
+        }
+    }
+    const int code = errno;
+    throw FileError("Cannot create a second name for \"" + text + "\". " + systemErrorMessage(code), code, text);
+}
+
+bool sameFile(std::string_view first, std::string_view second)
+{
+    struct stat a {};
+    struct stat b {};
+    return statPath(first, a) && statPath(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string tempDirectory()

@@ -57,11 +57,23 @@ bool setCurrentDir(std::string_view pathText);
 // As setCurrentDir, but a refusal raises InOutError.
 void changeDir(std::string_view pathText);
 
-// Copy a file's content and permission bits; with failIfExists an existing
+// Copy a file's content, permission bits and modification time, as the
+// system's copy does; with failIfExists an existing
 // destination is an error. The source is opened denying write, the
 // destination with no sharing. false when refused (errno set); a copy that
 // fails halfway is removed.
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists);
+
+// A second name for a file, "<prefix>XXXXXX.tmp" in the file's own folder,
+// made exclusively: a hard link, so that both names stand for the same file
+// until one of them is replaced or deleted. Its path text. Raises FileError
+// when the file system refuses (EPERM where it has no links, EACCES where
+// the folder takes no new name, ...).
+std::string createTempLink(std::string_view fileText, std::string_view prefix);
+
+// Whether two path texts name the same file (one file under two names
+// counts); false when either is missing.
+bool sameFile(std::string_view first, std::string_view second);
 
 // The folder for temporary files as a path text ending in "\": $TMPDIR, else
 // /tmp; empty when neither is a usable folder.

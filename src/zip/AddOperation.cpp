@@ -1,87 +1,81 @@
-#include <cerrno>
-
-#include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "zip/Engines.h"
 #include "zip/EngineRun.h"
 #include "zip/ExecBlocks.h"
 #include "zip/Messages.h"
-#include "zip/PathUtils.h"
+#include "zip/RestorePoint.h"
 #include "zip/TZip.h"
 
 namespace qvn::zip {
 
 namespace {
 
-// The copy of the archive that a cancelled add puts back. Made before the
-// run; deleted, with AddBaseDir emptied, on every way out.
-class ArchiveCopy {
+// AddBaseDir holds for one add: emptied on every way out.
+class ClearedOnExit {
 public:
-    ArchiveCopy(std::string& addBaseDir, const std::string& archive)
-        : addBaseDir_(addBaseDir), archive_(archive), copy_(MakeTempFileName())
-    {
-        taken_ = !copy_.empty() && platform::copyFile(archive_, copy_, false);
-    }
-    ~ArchiveCopy()
-    {
-        addBaseDir_.clear();
-        if (!copy_.empty())
-            platform::deleteFile(copy_);
-    }
-    ArchiveCopy(const ArchiveCopy&) = delete;
-    ArchiveCopy& operator=(const ArchiveCopy&) = delete;
-
-    // Puts the copy back over the archive, when one was taken; false when
-    // that fails (errno set).
-    bool restore() const { return !taken_ || platform::copyFile(copy_, archive_, false); }
+    explicit ClearedOnExit(std::string& text) : text_(text) {}
+    ~ClearedOnExit() { text_.clear(); }
+    ClearedOnExit(const ClearedOnExit&) = delete;
+    ClearedOnExit& operator=(const ClearedOnExit&) = delete;
 
 private:
-    std::string& addBaseDir_;
-    std::string archive_;
-    std::string copy_;
-    bool taken_ = false;
+    std::string& text_;
 };
 
 } // namespace
 
+bool TZip::addPreconditionsHold()
+{
+    if (ZipFileName.empty()) {
+        informUser(*this, msg::NoArchiveOpen);
+        return false;
+    }
+    if (FileSpecs.empty()) {
+        informUser(*this, msg::NoFilesSelected);
+        return false;
+    }
+    if (EOCH.ThisDiskNumber > 0) {
+        informUser(*this, msg::MultiDiskRefused);
+        return false;
+    }
+    return true;
+}
+
 std::int32_t TZip::Add()
 {
-    const ArchiveCopy copy(AddBaseDir, ZipFileName);
+    const ClearedOnExit baseDirForOneAdd(AddBaseDir);
+    if (!addPreconditionsHold())
+        return 0;
+    // An archive this component created for the add and that the add leaves
+    // empty goes again, so that no empty archive looks like a backup.
+    const bool createdEmpty = createdArchive_ && FileInfos.empty() && EOCH.TotalEntries == 0;
+    RestorePoint restorePoint(ZipFileName);
     std::int32_t result = 0;
     try {
         result = RunZipEngine();
     } catch (...) {
-        // A run stopped by an error is undone like a cancelled one.
-        if (CancelRequested)
-            static_cast<void>(copy.restore());
+        // A failed run is undone like a cancelled one.
+        restorePoint.restore();
+        if (createdEmpty)
+            platform::deleteFile(ZipFileName);
         throw;
     }
     if (CancelRequested) {
-        if (!copy.restore())
-            throw platform::FileError("Cannot restore \"" + ZipFileName + "\". " + systemErrorMessage(errno), errno,
-                                      ZipFileName);
+        restorePoint.restore();
         // The directory was read from what the engine wrote; read the
         // archive as it is again.
         if (result > 0)
             ReadDirectory();
     }
+    if (createdEmpty && (CancelRequested || result == 0))
+        platform::deleteFile(ZipFileName);
     return result;
 }
 
 std::int32_t TZip::RunZipEngine()
 {
-    if (ZipFileName.empty()) {
-        informUser(*this, msg::NoArchiveOpen);
+    if (!addPreconditionsHold())
         return 0;
-    }
-    if (FileSpecs.empty()) {
-        informUser(*this, msg::NoFilesSelected);
-        return 0;
-    }
-    if (EOCH.ThisDiskNumber > 0) {
-        informUser(*this, msg::MultiDiskRefused);
-        return 0;
-    }
     if (!engines_.LoadZipDll())
         unableToLoad("ZipDll.dll");
 

@@ -1,10 +1,9 @@
 #include "zip/DirectoryReader.h"
 
 #include <algorithm>
-#include <array>
-#include <vector>
+#include <string>
 
-#include "zip/ByteOrder.h"
+#include "engines/format/ZipFormat.h"
 #include "zip/Checked.h"
 #include "zip/PathUtils.h"
 #include "zip/SpanDisk.h"
@@ -15,34 +14,41 @@ namespace qvn::zip {
 namespace {
 
 constexpr std::int32_t RecordSize = static_cast<std::int32_t>(TEOCHInfo::RecordSize);
-constexpr std::int32_t MaxEndRecordWindow = 65535;
+constexpr std::int32_t MaxEndRecordWindow = static_cast<std::int32_t>(zipformat::EndRecordWindow);
 
-template <std::size_t Size>
-bool readFully(platform::File& file, std::array<std::uint8_t, Size>& bytes)
-{
-    return file.read(bytes.data(), Size) == Size;
-}
+// The open archive file as the record reader's source of bytes, from where
+// it stands on.
+class FileSource final : public zipformat::BlockSource {
+public:
+    explicit FileSource(platform::File& file) : file_(file) {}
 
-// Reads a text of the given stored length; false when the file ends first.
-bool readText(platform::File& file, std::uint16_t length, std::string& text)
-{
-    text.resize(length);
-    return file.read(text.data(), length) == length;
-}
+private:
+    std::size_t readBlock(char* buffer, std::size_t size) override { return file_.read(buffer, size); }
 
-bool hasSignature(const std::uint8_t* at, std::uint32_t signature)
+    platform::File& file_;
+};
+
+// The last `size` bytes of the file, or nullopt when fewer arrive.
+std::optional<std::string> readTail(platform::File& file, std::int32_t fileSize, std::int32_t size)
 {
-    return readLe32(at) == signature;
+    std::string tail(static_cast<std::size_t>(size), '\0');
+    file.seek(fileSize - size);
+    if (file.read(tail.data(), tail.size()) != tail.size())
+        return std::nullopt;
+    return tail;
 }
 
 // The first byte of the central directory: on one disk counted back from the
 // end record, so that data ahead of the archive does not matter; on several
-// disks the stored offset.
+// disks the stored offset. -1 when it lies before the start of the file.
 std::int32_t centralDirectoryStart(const TEOCHInfo& eoch)
 {
-    if (eoch.ThisDiskNumber == 0)
-        return checkedSub(eoch.Position, toInt32(eoch.CentralDirSize));
-    return toInt32(eoch.CentralDirOffset);
+    if (eoch.ThisDiskNumber != 0)
+        return toInt32(eoch.CentralDirOffset);
+    // A size beyond the 32-bit integers is a range error.
+    static_cast<void>(toInt32(eoch.CentralDirSize));
+    const std::optional<std::int64_t> start = zipformat::centralDirectoryStart(eoch.Position, eoch.record());
+    return start ? toInt32(*start) : -1;
 }
 
 } // namespace
@@ -58,24 +64,13 @@ std::int32_t FindCentralDirEnd(platform::File& file)
     if (size < RecordSize)
         return -1;
 
-    const std::int32_t last = size - RecordSize;
-    std::array<std::uint8_t, TEOCHInfo::RecordSize> tail{};
-    file.seek(last);
-    if (!readFully(file, tail))
-        return -1;
-    if (hasSignature(tail.data(), EndOfCentralDirSignature)) {
-        file.seek(last);
-        return last;
-    }
-
-    const std::int32_t window = std::min(size, MaxEndRecordWindow);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(window));
-    file.seek(size - window);
-    if (file.read(buffer.data(), buffer.size()) != buffer.size())
-        return -1;
-    for (std::int32_t p = window - RecordSize; p >= 0; --p) {
-        if (hasSignature(buffer.data() + p, EndOfCentralDirSignature)) {
-            const std::int32_t position = size - window + p;
+    // An archive without a comment ends with its record: one small read.
+    for (const std::int32_t window : {RecordSize, std::min(size, MaxEndRecordWindow)}) {
+        const std::optional<std::string> tail = readTail(file, size, window);
+        if (!tail)
+            return -1;
+        if (const std::optional<std::size_t> at = zipformat::findEndRecord(*tail)) {
+            const std::int32_t position = size - window + static_cast<std::int32_t>(*at);
             file.seek(position);
             return position;
         }
@@ -91,13 +86,13 @@ bool ReadCentralDirectory(TZip& zip, platform::File& file)
         return false;
     file.seek(start);
 
+    std::optional<FileSource> source(std::in_place, file);
     for (std::uint32_t read = 0; read < eoch.TotalEntries;) {
-        TFileInfo::HeaderBytes header{};
-        if (!readFully(file, header)) {
+        zipformat::CentralEntry entry;
+        const zipformat::EntryRead outcome = zipformat::readCentralEntry(*source, entry);
+        if (outcome == zipformat::EntryRead::HeaderCutShort && eoch.ThisDiskNumber != 0) {
             // On a multi-disk archive the directory goes on at the start of
             // the next disk.
-            if (eoch.ThisDiskNumber == 0)
-                return false;
             const std::int32_t disk = GetSpanDiskNumber(zip.ZipFileName);
             if (disk == 0 || disk > eoch.ThisDiskNumber)
                 return false;
@@ -105,18 +100,17 @@ bool ReadCentralDirectory(TZip& zip, platform::File& file)
             if (!RequestSpanDisk(zip.Ui(), zip.ZipFileName, checkedAdd(disk, 1)))
                 return false;
             file = openArchiveForReading(zip.ZipFileName);
+            source.emplace(file);
             continue;
         }
-        if (!hasSignature(header.data(), CentralFileHeaderSignature))
+        if (outcome != zipformat::EntryRead::Done)
             return false;
 
         TFileInfo& info = zip.FileInfos.emplace_back();
-        if (!readText(file, readLe16(header.data() + 28), info.FileName) ||
-            !readText(file, readLe16(header.data() + 30), info.ExtraField) ||
-            !readText(file, readLe16(header.data() + 32), info.FileComment))
-            return false;
-        info.FileName = SlashesToBackslashes(info.FileName);
-        info.setHeader(header);
+        info.setHeader(entry.header);
+        info.FileName = SlashesToBackslashes(entry.name);
+        info.ExtraField = std::move(entry.extra);
+        info.FileComment = std::move(entry.comment);
         ++read;
     }
     return true;

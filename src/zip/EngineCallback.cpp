@@ -7,7 +7,9 @@
 
 #include "zip/CallbackQuestions.h"
 #include "zip/Checked.h"
+#include "zip/Messages.h"
 #include "zip/TZip.h"
+#include "zip/ZipException.h"
 
 namespace qvn::zip {
 
@@ -60,6 +62,7 @@ void batchSize(TZip& zip, const TZEDCallbackInfo& info)
     zip.BatchBytesDone = 0;
     zip.SkippedCount = 0;
     zip.SkipCodeCount = 0;
+    zip.SkippedFiles.clear();
     zip.ProgressScale = info.value == 0 ? 1.0F : static_cast<float>(double{ProgressBarMax} / info.value);
     if (ui::ProgressDialog* dialog = dialogOf(zip))
         dialog->setProgressMax(ProgressBarMax);
@@ -68,6 +71,7 @@ void batchSize(TZip& zip, const TZEDCallbackInfo& info)
 void skipNotice(TZip& zip, const TZEDCallbackInfo& info)
 {
     zip.SkippedCount = checkedAdd(zip.SkippedCount, 1);
+    zip.SkippedFiles.push_back({recordText(info), info.value});
     const std::int32_t code = info.value & 0xFF;
     if (code >= QVN_SKIP_NO_PASSWORD && code <= QVN_SKIP_CANNOT_WRITE)
         zip.SkipCodeCount = checkedAdd(zip.SkipCodeCount, 1);
@@ -116,6 +120,18 @@ void failRun(TZip& zip) noexcept
     zip.CancelRequested = true;
 }
 
+// The engine's report that its run failed as a whole: raised as the run's
+// error once the engine has returned, unless an error came first. Kept even
+// after a cancel, so that the reason is not lost.
+void noteRunFailure(TZip& zip, const TZEDCallbackInfo& info)
+{
+    if (zip.CallbackFailure)
+        return;
+    const std::string reason = recordText(info);
+    zip.CallbackFailure = std::make_exception_ptr(
+        ZipException(reason.empty() ? msg::EngineRunFailed : reason, info.value, zip.ZipFileName));
+}
+
 } // namespace
 
 std::string recordText(const TZEDCallbackInfo& info)
@@ -134,7 +150,9 @@ std::int32_t QVN_STDCALL EngineCallback(TZEDCallbackInfo* info)
         return QVN_CALLBACK_STOP;
     TZip& zip = *static_cast<TZip*>(info->caller);
     try {
-        if (!zip.CancelRequested)
+        if (info->messageCode == QVN_MSG_RUN_FAILED)
+            noteRunFailure(zip, *info);
+        else if (!zip.CancelRequested)
             handleMessage(zip, *info);
     } catch (...) {
         failRun(zip);

@@ -1,5 +1,6 @@
-#include <array>
+#include <string>
 
+#include "engines/format/ZipFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "zip/Checked.h"
@@ -30,7 +31,7 @@ void createEmptyArchive(const std::string& fileName, const TEOCHInfo& eoch)
     try {
         platform::File file = platform::File::open(fileName, platform::Access::Write, platform::Share::Exclusive,
                                                    platform::Disposition::CreateNew);
-        const TEOCHInfo::RecordBytes bytes = eoch.record();
+        const std::string bytes = zipformat::encodeEndRecord(eoch.record());
         file.write(bytes.data(), bytes.size());
         file.close();
     } catch (const std::exception&) {
@@ -53,12 +54,15 @@ void TZip::OpenZipFile(const std::string& fileName)
     EOCH.Signature = EndOfCentralDirSignature;
     ClearFileInfos();
     ZipFileName = fileName;
+    createdArchive_ = false;
     if (!fileName.empty()) {
         std::string label;
         if (!GetVolumeLabel(driveOf(fileName), label))
             throw ZipException(msg::CannotAccessDrive, 0, fileName);
-        if (!platform::fileExists(fileName))
+        if (!platform::fileExists(fileName)) {
             createEmptyArchive(fileName, EOCH);
+            createdArchive_ = true;
+        }
         ReadDirectory();
     }
     raiseContentsChanged();
@@ -86,10 +90,10 @@ void TZip::ReadDirectory()
     }
 
     EOCH.Position = position;
-    TEOCHInfo::RecordBytes record{};
+    std::string record(TEOCHInfo::RecordSize, '\0');
     if (file.read(record.data(), record.size()) != record.size())
         notAZipFile(ZipFileName);
-    EOCH.setRecord(record);
+    EOCH.setRecord(zipformat::decodeEndRecord(record));
     if (EOCH.ThisDiskNumber > MaxDiskNumber || EOCH.CentralDirDisk > MaxDiskNumber)
         notAZipFile(ZipFileName);
 

@@ -1,20 +1,20 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+
+#include "engines/format/ZipFormat.h"
 
 // The two records of the archive component: the end-of-central-directory
 // information of the open archive and one central-directory entry.
 namespace qvn::zip {
 
-inline constexpr std::uint32_t EndOfCentralDirSignature = 0x06054B50;     // "PK\5\6"
-inline constexpr std::uint32_t CentralFileHeaderSignature = 0x02014B50;  // "PK\1\2"
+inline constexpr std::uint32_t EndOfCentralDirSignature = zipformat::EndRecordSignature;
+inline constexpr std::uint32_t CentralFileHeaderSignature = zipformat::CentralHeaderSignature;
 
 // The 22-byte end record as stored, its comment, and where it was found.
 struct TEOCHInfo {
-    static constexpr std::size_t RecordSize = 22;
-    using RecordBytes = std::array<std::uint8_t, RecordSize>;
+    static constexpr std::size_t RecordSize = zipformat::EndRecordSize;
 
     std::uint32_t Signature = 0;
     std::uint16_t ThisDiskNumber = 0;
@@ -27,17 +27,14 @@ struct TEOCHInfo {
     std::string Comment;
     std::int32_t Position = 0; // file position of the record; -1 = none read
 
-    // The eight record fields from / to their stored bytes (Comment and
-    // Position are not part of them).
-    void setRecord(const RecordBytes& bytes);
-    RecordBytes record() const;
+    // The eight record fields from / to the stored record (Comment and
+    // Position are not part of it).
+    void setRecord(const zipformat::EndRecord& record);
+    zipformat::EndRecord record() const;
 };
 
 // One central-directory entry: its 46 header bytes as fields, and its texts.
 struct TFileInfo {
-    static constexpr std::size_t HeaderSize = 46;
-    using HeaderBytes = std::array<std::uint8_t, HeaderSize>;
-
     std::uint32_t Signature = 0;
     std::uint16_t VersionMadeBy = 0;
     std::uint16_t VersionNeeded = 0;
@@ -61,7 +58,7 @@ struct TFileInfo {
     std::string FileComment; // as stored
 
     // Copies the header fields and derives Encrypted (bit 0 of Flags).
-    void setHeader(const HeaderBytes& bytes);
+    void setHeader(const zipformat::CentralHeader& header);
 };
 
 } // namespace qvn::zip

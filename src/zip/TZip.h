@@ -45,7 +45,9 @@ public:
     void ReadDirectory();
 
     // Adds the files that FileSpecs names; the engine's count, 0 when a
-    // precondition stops it. The archive is put back as it was on cancel.
+    // precondition stops it. The archive is put back as it was on cancel or
+    // failure (a failure is raised as ZipException); an archive that
+    // OpenZipFile created and the add leaves empty is removed.
     std::int32_t Add();
     // Checks, loads ZipDll and runs it on a block built from the settings.
     std::int32_t RunZipEngine();
@@ -72,6 +74,13 @@ public:
     std::int32_t TotalBytesInBatch = 0;
     std::int32_t BatchBytesDone = 0;
     std::int32_t SkippedCount = 0;
+    // The skip notices of the current batch, in order: the file's name as
+    // the engine gave it, and the notice's value (SkipReasonText says why).
+    struct SkippedFile {
+        std::string Name;
+        std::int32_t Value = 0;
+    };
+    std::vector<SkippedFile> SkippedFiles;
     std::string AddBaseDir;
     std::uint8_t AddOptions = 2;
     std::string ExtractBaseDir;
@@ -82,16 +91,20 @@ public:
     TProgressEvent OnMergeProgress; // declared for users; nothing raises it
     TProgressEvent OnSpanProgress;  // declared for users; nothing raises it
 
-    // An error the engine callback met and turned into a stop; the run that
-    // was going on raises it once the engine has returned.
+    // An error the engine callback met and turned into a stop, or the
+    // engine's own report that the run failed as a whole; the run that was
+    // going on raises it once the engine has returned.
     std::exception_ptr CallbackFailure;
 
 private:
     void raiseContentsChanged();
+    // The preconditions of an add, each refusal shown with its message.
+    bool addPreconditionsHold();
 
     ui::UiServices& ui_;
     Engines& engines_;
     std::string Password_;
+    bool createdArchive_ = false; // OpenZipFile created the open archive
 };
 
 } // namespace qvn::zip

@@ -6,6 +6,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "zip/SkipReasons.h"
 #include "zip/TZip.h"
 #include "zipcli/RateReport.h"
 
@@ -41,9 +42,12 @@ void requireArchive(const std::string& archive)
                                   archive);
 }
 
-// How a run ended, from what the component kept of it.
-ExitStatus outcomeOf(const zip::TZip& zip)
+// How a run ended, from what the component kept of it; every skipped file
+// is told with its reason.
+ExitStatus outcomeOf(const zip::TZip& zip, std::ostream& errors)
 {
+    for (const zip::TZip::SkippedFile& skipped : zip.SkippedFiles)
+        errors << "qvnzip: skipped \"" << skipped.Name << "\": " << zip::SkipReasonText(skipped.Value) << '\n';
     if (zip.CancelRequested)
         return Cancelled;
     return zip.SkippedCount > 0 ? FilesSkipped : AllProcessed;
@@ -68,7 +72,7 @@ ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, std::ostr
     return AllProcessed;
 }
 
-ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream* rateReport)
+ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& errors, std::ostream* rateReport)
 {
     zip::TZip zip(ui);
     const RateReport rate(zip);
@@ -83,10 +87,11 @@ ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream*
     // A multi-disk archive is refused with a message.
     if (zip.EOCH.ThisDiskNumber > 0)
         return Failed;
-    return outcomeOf(zip);
+    return outcomeOf(zip, errors);
 }
 
-ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream* rateReport)
+ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& errors,
+                        std::ostream* rateReport)
 {
     requireArchive(request.archive);
     zip::TZip zip(ui);
@@ -104,7 +109,7 @@ ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::
     if (zip.EOCH.ThisDiskNumber > 0 ||
         (!request.destination.empty() && !platform::directoryExists(request.destination)))
         return Failed;
-    return outcomeOf(zip);
+    return outcomeOf(zip, errors);
 }
 
 } // namespace qvn::zipcli

@@ -36,9 +36,11 @@ struct ExtractRequest {
 
 // One line per entry (sizes, method, encrypted flag, CRC, name) and a summary.
 ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, std::ostream& out);
-// Each run closes, when rateReport is given, with a line there: the files,
-// the bytes and the rate.
-ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream* rateReport);
-ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream* rateReport);
+// Each run writes one line to errors for every file it skipped, with the
+// reason, and closes, when rateReport is given, with a line there: the
+// files, the bytes and the rate. A run that fails raises its error.
+ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& errors, std::ostream* rateReport);
+ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& errors,
+                        std::ostream* rateReport);
 
 } // namespace qvn::zipcli

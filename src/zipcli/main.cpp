@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             add.specs = specTexts(specs);
             add.password = readPassword(addPassword, std::cin, std::cerr);
             ui.catchInterrupts();
-            return addFiles(ui, add, rateReport);
+            return addFiles(ui, add, std::cerr, rateReport);
         }
         extract.archive = archiveText;
         extract.destination = destination.empty() ? std::string() : pathTextOfArgument(destination);
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         extract.members = members;
         extract.password = readPassword(extractPassword, std::cin, std::cerr);
         ui.catchInterrupts();
-        return extractFiles(ui, extract, rateReport);
+        return extractFiles(ui, extract, std::cerr, rateReport);
     } catch (const std::exception& error) {
         std::cerr << "qvnzip: " << error.what() << '\n';
         return Failed;

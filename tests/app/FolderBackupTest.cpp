@@ -2,6 +2,7 @@
 // temporary drive map.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/FolderBackup.h"
@@ -132,6 +133,48 @@ TEST_F(FolderBackup, FailedFolderIsLoggedWithItsReasonAndTheLoopGoesOn)
     EXPECT_EQ(panel.memo[2].rfind("Q:\\Nowhere -- ", 0), 0u) << panel.memo[2];
 }
 
+// A backup that left files out, was cancelled or failed is never logged as
+// done: the log says what happened, and the loop's result is false.
+TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
+{
+    fs::create_symlink("readme.txt", d + "/Merovan/link.txt");
+    Panel skipped({{"D:\\Merovan"}});
+    EXPECT_FALSE(Button3Click(ui, skipped));
+    EXPECT_EQ(skipped.memo, std::vector<std::string>{"D:\\Merovan -- 1 skipped: link.txt (a link)"});
+
+    Panel cancelled({{"D:\\Projects"}});
+    ui.onProcessMessages = [this] { ui.pressCancel(); };
+    EXPECT_FALSE(Button3Click(ui, cancelled));
+    ui.onProcessMessages = nullptr;
+    EXPECT_EQ(cancelled.memo, std::vector<std::string>{"D:\\Projects -- cancelled"});
+    EXPECT_FALSE(fs::exists(d + "/zZipBackup/Projects.zip")) << "no empty archive looks like a backup";
+
+    // An archive the engine refuses to add to: its end record counts one
+    // entry of two.
+    const std::string archive = d + "/zZipBackup/Projects.zip";
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import zipfile, struct\n"
+                           "p = '" + archive + "'\n"
+                           "with zipfile.ZipFile(p, 'w') as z: z.writestr('a', '1'); z.writestr('b', '2')\n"
+                           "d = bytearray(open(p, 'rb').read()); struct.pack_into('<HH', d, len(d) - 14, 1, 1)\n"
+                           "open(p, 'wb').write(d)\"").c_str()),
+              0);
+    Panel failed({{"D:\\Projects"}});
+    EXPECT_FALSE(Button3Click(ui, failed));
+    ASSERT_EQ(failed.memo.size(), 1U);
+    EXPECT_EQ(failed.memo[0].rfind("D:\\Projects -- cannot add to this archive: its end record", 0), 0U)
+        << failed.memo[0];
+}
+
+TEST_F(FolderBackup, AFolderOfMoreThan65535FilesIsLoggedWithTheReason)
+{
+    test::TempDrive::writeManyFiles(d + "/Many", 70000);
+    Panel panel({{"D:\\Many"}});
+    EXPECT_FALSE(Button3Click(ui, panel));
+    EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Many -- an archive holds at most 65535 entries, and this "
+                                                   "add would give it 70000"});
+    EXPECT_FALSE(fs::exists(d + "/zZipBackup/Many.zip"));
+}
+
 TEST_F(FolderBackup, SecondRunAddsIntoTheFirstArchive)
 {
     Panel panel({{"D:\\Projects"}});
@@ -200,9 +243,11 @@ TEST_F(TestFolderRestore, Button6KeepsACopyThenRestoresAndDeletesTheArchive)
     // The restore overwrites only files older than the archived ones.
     fs::last_write_time(d + "/ProjQLM/tzip/test2021/viza/viza.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
 
+    const auto changedAt = fs::last_write_time(d + "/ProjQLM/tzip/test2021/viza/viza.txt");
     Button6Click(ui, settings, march7);
     const std::string copy = d + "/ProjQLM/tzip/test2021/viza_old2021030795";
     EXPECT_EQ(test::TempDrive::readFile(copy + "/viza.txt"), "changed later");
+    EXPECT_EQ(fs::last_write_time(copy + "/viza.txt"), changedAt) << "the copy keeps the file's time";
     EXPECT_FALSE(fs::exists(copy + "/sub/deep.txt"));
     EXPECT_EQ(test::TempDrive::readFile(d + "/ProjQLM/tzip/test2021/viza/viza.txt"), "original");
     EXPECT_EQ(test::TempDrive::readFile(d + "/ProjQLM/tzip/test2021/viza/sub/deep.txt"), "deep");

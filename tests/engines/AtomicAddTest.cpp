@@ -67,7 +67,7 @@ TEST_F(AtomicAdd, ADamagedArchiveIsNotReplaced)
     ZipBlock block(cb, zip_);
     block.spec("*.txt", src_);
     EXPECT_EQ(block.run(), 0);
-    ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
+    ASSERT_EQ(cb.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED}) << "refused before anything else";
     expectUnchanged("damaged archive");
 }
 

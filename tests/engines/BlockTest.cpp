@@ -12,7 +12,7 @@ protected:
     void SetUp() override { write(src_ + "a.txt", "a"); }
 };
 
-TEST_F(Blocks, AWrongVersionOrCheckIsRefusedWithATraceLine)
+TEST_F(Blocks, AWrongVersionOrCheckIsRefusedWithAFailureReport)
 {
     const std::pair<std::int32_t, std::int32_t> bad[] = {{159, 7}, {160, 6}, {0, 0}};
     for (auto [version, check] : bad) {
@@ -22,8 +22,8 @@ TEST_F(Blocks, AWrongVersionOrCheckIsRefusedWithATraceLine)
         zip.params.version = version;
         zip.params.check = check;
         EXPECT_EQ(zip.run(), 0);
-        ASSERT_EQ(add.codes(), std::vector<std::uint32_t>{QVN_MSG_TRACE});
-        EXPECT_NE(add.messages[0].text.find("Refused"), std::string::npos);
+        ASSERT_EQ(add.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
+        EXPECT_NE(add.messages[0].text.find("the parameter block has version"), std::string::npos);
         EXPECT_FALSE(exists(zip_));
 
         ScriptedCallback extract;
@@ -31,7 +31,7 @@ TEST_F(Blocks, AWrongVersionOrCheckIsRefusedWithATraceLine)
         unz.params.version = version;
         unz.params.check = check;
         EXPECT_EQ(unz.run(), 0);
-        EXPECT_EQ(extract.codes(), std::vector<std::uint32_t>{QVN_MSG_TRACE});
+        EXPECT_EQ(extract.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
     }
 }
 

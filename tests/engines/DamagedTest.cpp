@@ -81,14 +81,15 @@ TEST_F(Damaged, AnEntryInflatingBeyondItsSizeIsDamaged)
     EXPECT_LE(read(out_ + "\\bomb.txt").size(), 1000u);
 }
 
-TEST_F(Damaged, NoArchiveAtAllIsATraceLine)
+TEST_F(Damaged, NoArchiveAtAllFailsTheRun)
 {
     const std::string contents[] = {"", "PK", std::string(100, 'x'), sampleNoise(70000, 3)};
     for (const auto& content : contents) {
         write(zip_, content);
         ScriptedCallback cb;
         EXPECT_EQ(extractAll(cb), 0);
-        EXPECT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
+        ASSERT_EQ(cb.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
+        EXPECT_NE(cb.messages[0].text.find("not a ZIP archive"), std::string::npos) << cb.messages[0].text;
         EXPECT_TRUE(folderNames(out_).empty());
     }
 }

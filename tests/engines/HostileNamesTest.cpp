@@ -14,13 +14,15 @@ using Lines = std::vector<std::string>;
 
 class HostileNames : public EngineTest {
 protected:
-    // An archive made by Python with the given (name, unix mode) entries.
+    // An archive made by Python with the given (name, unix mode) entries;
+    // mode 0 makes an entry as MS-DOS would, where "\" separates folders.
     void makeArchive(const std::vector<std::pair<std::string, unsigned>>& entries)
     {
         std::string script = "import zipfile\nz = zipfile.ZipFile('" + host(zip_) + "', 'w')\n";
         for (const auto& [name, mode] : entries) {
-            script += "i = zipfile.ZipInfo('" + name + "')\ni.create_system = 3\ni.external_attr = " +
-                      std::to_string(mode) + " << 16\nz.writestr(i, 'payload of " + name + "')\n";
+            script += "i = zipfile.ZipInfo('" + name + "')\ni.create_system = " + (mode == 0 ? "0" : "3") +
+                      "\ni.external_attr = " + std::to_string(mode) + " << 16\nz.writestr(i, 'payload of " + name +
+                      "')\n";
         }
         script += "z.close()\n";
         ASSERT_EQ(python(script), 0);
@@ -33,7 +35,7 @@ TEST_F(HostileNames, NamesLeavingTheDestinationAreRefused)
                  {"/abs.txt", 0100644},
                  {"C:/drive.txt", 0100644},
                  {"sub/../../up.txt", 0100644},
-                 {"..\\\\back.txt", 0100644},
+                 {"..\\\\back.txt", 0},
                  {"CON", 0100644},
                  {"dir/aux.txt", 0100644},
                  {"ok.txt", 0100644}});

@@ -28,6 +28,9 @@ TEST(TZipUnderQt, CancelButtonStopsTheRun)
     const std::string c = drive.mapDrive('C');
     for (int i = 0; i < 5; ++i)
         test::TempDrive::writeFile(c + "/src/f" + std::to_string(i) + ".txt", std::string(1000, 'x'));
+    // An archive that is there before the add (one the add creates and
+    // leaves empty is removed).
+    test::TempDrive::writeFile(c + "/a.zip", std::string("PK\5\6", 4) + std::string(18, '\0'));
     QtUiServices ui("qvnlink");
     zip::TZip zip(ui);
     zip.OpenZipFile("C:\\a.zip");

@@ -1,6 +1,7 @@
 #include "support/TempDrive.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -85,6 +86,16 @@ void TempDrive::writeFile(const std::string& hostPath, const std::string& conten
     out << content;
     if (!out.flush())
         throw std::runtime_error("cannot write " + hostPath);
+}
+
+void TempDrive::writeManyFiles(const std::string& hostFolder, int count)
+{
+    fs::create_directories(hostFolder);
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%05d.txt", i);
+        std::ofstream(hostFolder + name, std::ios::binary) << 'x';
+    }
 }
 
 std::string TempDrive::readFile(const std::string& hostPath)

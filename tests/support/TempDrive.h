@@ -32,6 +32,9 @@ public:
     static std::string readFile(const std::string& hostPath);
     // Takes every write permission away: the file becomes read-only.
     static void makeReadOnly(const std::string& hostPath);
+    // A folder of `count` one-byte files ("00000.txt", ...), for the limits
+    // of an archive's entry count.
+    static void writeManyFiles(const std::string& hostFolder, int count);
     // The names in a host folder.
     static std::set<std::string> namesIn(const std::string& hostFolder);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -39,13 +40,22 @@ public:
 };
 
 // One message from the engine to the callback of the block's caller.
-std::int32_t tell(void* caller, std::uint32_t code, std::int32_t value = 0)
+std::int32_t tell(void* caller, std::uint32_t code, std::int32_t value = 0, const std::string& text = {})
 {
     TZEDCallbackInfo info{};
     info.caller = caller;
     info.messageCode = code;
     info.value = value;
+    text.copy(info.text, sizeof info.text - 1);
     return EngineCallback(&info);
+}
+
+// A new archive written as the engines write one: beside the old one, then
+// renamed over it (never in place).
+void replaceArchive(const std::string& archive, const std::string& bytes)
+{
+    TempDrive::writeFile(archive + ".new", bytes);
+    fs::rename(archive + ".new", archive);
 }
 
 class FakeEngine : public ::testing::Test {
@@ -72,7 +82,7 @@ protected:
 TEST_F(FakeEngine, CancelPutsBackWhatTheEngineWrote)
 {
     engines.runZip = [this](TZipExecParams& params) {
-        TempDrive::writeFile(c + "/a.zip", FixtureArchive{{{"new.txt", "2"}, {"more.txt", "3"}}}.bytes());
+        replaceArchive(c + "/a.zip", FixtureArchive{{{"new.txt", "2"}, {"more.txt", "3"}}}.bytes());
         ui.pressCancel();
         EXPECT_EQ(tell(params.caller, 1), -1);
         return 2;
@@ -92,7 +102,7 @@ TEST_F(FakeEngine, ErrorInTheCallbackIsRaisedAfterTheRunAndUndoesIt)
         throw platform::FileError("handler failed");
     };
     engines.runZip = [this](TZipExecParams& params) {
-        TempDrive::writeFile(c + "/a.zip", "half written");
+        replaceArchive(c + "/a.zip", "written after all");
         EXPECT_EQ(tell(params.caller, 2, 10), -1);
         return 0;
     };
@@ -102,6 +112,80 @@ TEST_F(FakeEngine, ErrorInTheCallbackIsRaisedAfterTheRunAndUndoesIt)
     EXPECT_EQ(ui.progressLog().back(), "free");
     EXPECT_FALSE(zip.CallbackFailure);
     EXPECT_TRUE(tempFolderEmpty());
+}
+
+// The engine's report of a run that failed as a whole is the run's error,
+// with the engine's reason; the archive is as it was.
+TEST_F(FakeEngine, ARunFailureIsRaisedWithItsReason)
+{
+    engines.runZip = [this](TZipExecParams& params) {
+        replaceArchive(c + "/a.zip", "written after all");
+        EXPECT_EQ(tell(params.caller, QVN_MSG_RUN_FAILED, ENOSPC, "cannot write the new archive"), 0);
+        return 0;
+    };
+    try {
+        zip.Add();
+        ADD_FAILURE() << "the failure ended as success";
+    } catch (const ZipException& error) {
+        EXPECT_STREQ(error.what(), "cannot write the new archive");
+        EXPECT_EQ(error.systemCode(), ENOSPC);
+        EXPECT_EQ(error.entry(), "C:\\a.zip");
+    }
+    EXPECT_EQ(TempDrive::readFile(c + "/a.zip"), original.bytes());
+    EXPECT_EQ(fs::hard_link_count(c + "/a.zip"), 1U) << "no second name left behind";
+
+    // Reported after a cancel too, and with a text of its own when the
+    // engine gives none; a new archive the failed add created goes again.
+    TZip fresh(ui, engines);
+    fresh.OpenZipFile("C:\\new.zip");
+    fresh.FileSpecs = {"*.*"};
+    engines.runZip = [this](TZipExecParams& params) {
+        ui.pressCancel();
+        EXPECT_EQ(tell(params.caller, QVN_MSG_RUN_FAILED), -1);
+        return 0;
+    };
+    EXPECT_THROW(
+        {
+            try {
+                fresh.Add();
+            } catch (const ZipException& error) {
+                EXPECT_STREQ(error.what(), "The engine library could not complete the run.");
+                throw;
+            }
+        },
+        ZipException);
+    EXPECT_FALSE(fs::exists(c + "/new.zip"));
+
+    engines.runUnz = [](TUnzExecParams& params) {
+        tell(params.caller, QVN_MSG_RUN_FAILED, 0, "this is not a ZIP archive");
+        return 0;
+    };
+    EXPECT_THROW(zip.Extract(), ZipException);
+}
+
+// A restore that is refused deletes nothing: the archive stays as the engine
+// left it, the old one under its second name, which the error gives.
+TEST_F(FakeEngine, ARefusedRestoreKeepsBothArchives)
+{
+    engines.runZip = [this](TZipExecParams& params) {
+        replaceArchive(c + "/a.zip", "new archive");
+        fs::permissions(c + "/a.zip", fs::perms::owner_write, fs::perm_options::remove); // read-only: kept
+        ui.pressCancel();
+        EXPECT_EQ(tell(params.caller, 1), -1);
+        return 1;
+    };
+    std::string kept;
+    try {
+        zip.Add();
+        ADD_FAILURE() << "the refused restore was not reported";
+    } catch (const platform::FileError& error) {
+        const std::string message = error.what();
+        const auto quote = message.find("\"C:\\zzz");
+        ASSERT_NE(quote, std::string::npos) << message;
+        kept = c + "/" + message.substr(quote + 4, message.find('"', quote + 1) - quote - 4);
+    }
+    EXPECT_EQ(TempDrive::readFile(c + "/a.zip"), "new archive");
+    EXPECT_TRUE(TempDrive::readFile(kept) == original.bytes()) << kept;
 }
 
 TEST_F(FakeEngine, LibraryThatDoesNotLoad)

@@ -21,6 +21,17 @@ std::uint32_t sizeOf(const std::string& text)
     return static_cast<std::uint32_t>(text.size());
 }
 
+std::uint32_t crc32Of(const std::string& data)
+{
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char c : data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+    }
+    return ~crc;
+}
+
 std::string localEntry(const FixtureEntry& entry)
 {
     std::string out;
@@ -30,7 +41,7 @@ std::string localEntry(const FixtureEntry& entry)
     put16(out, 0); // stored
     put16(out, 0);
     put16(out, 0x21);
-    put32(out, 0); // CRC not checked by the reader
+    put32(out, crc32Of(entry.data));
     put32(out, sizeOf(entry.data));
     put32(out, sizeOf(entry.data));
     put16(out, sizeOf(entry.name));
@@ -52,7 +63,7 @@ std::string FixtureArchive::centralDirectory() const
         put16(out, 0);
         put16(out, 0);
         put16(out, 0x21);
-        put32(out, 0);
+        put32(out, crc32Of(entry.data));
         put32(out, sizeOf(entry.data));
         put32(out, sizeOf(entry.data));
         put16(out, sizeOf(entry.name));
@@ -68,7 +79,7 @@ std::string FixtureArchive::centralDirectory() const
     return out;
 }
 
-std::string FixtureArchive::endRecord(std::uint32_t centralDirOffset) const
+std::string FixtureArchive::endRecord(std::uint32_t directoryOffset) const
 {
     const auto count = static_cast<std::uint16_t>(entries.size());
     std::string out;
@@ -78,7 +89,7 @@ std::string FixtureArchive::endRecord(std::uint32_t centralDirOffset) const
     put16(out, totalEntries.value_or(count));
     put16(out, totalEntries.value_or(count));
     put32(out, centralDirSize.value_or(sizeOf(centralDirectory())));
-    put32(out, centralDirOffset);
+    put32(out, directoryOffset);
     put16(out, sizeOf(comment));
     return out + comment;
 }
@@ -88,7 +99,7 @@ std::string FixtureArchive::bytes() const
     std::string locals;
     for (const FixtureEntry& entry : entries)
         locals += localEntry(entry);
-    return prefix + locals + centralDirectory() + endRecord(sizeOf(locals));
+    return prefix + locals + centralDirectory() + endRecord(centralDirOffset.value_or(sizeOf(locals)));
 }
 
 } // namespace qvn::test

@@ -39,12 +39,13 @@ struct FixtureArchive {
     std::uint16_t centralDirDisk = 0;
     std::optional<std::uint16_t> totalEntries;  // stored instead of the true count
     std::optional<std::uint32_t> centralDirSize; // stored instead of the true size
+    std::optional<std::uint32_t> centralDirOffset; // stored instead of the true offset
 
     // The whole file: prefix, local entries, central directory, end record.
     std::string bytes() const;
     // The central directory alone, and the end record with the comment.
     std::string centralDirectory() const;
-    std::string endRecord(std::uint32_t centralDirOffset) const;
+    std::string endRecord(std::uint32_t directoryOffset) const;
 };
 
 // Little-endian fields appended to a byte string.

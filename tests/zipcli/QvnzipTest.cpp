@@ -127,6 +127,65 @@ TEST_F(Qvnzip, ExitStatuses)
     EXPECT_NE(bad.output.find("is not a valid Zip file."), std::string::npos) << bad.output;
 }
 
+// Exit status 1 said that files were skipped, but not which nor why.
+TEST_F(Qvnzip, SkippedFilesAreToldWithTheirReason)
+{
+    fs::create_symlink("a.txt", root + "/src/link.txt");
+    const Outcome add = run("qvnzip add out.zip --base src a.txt link.txt no-such-file.txt");
+    EXPECT_EQ(add.status, 1);
+    EXPECT_NE(add.output.find("qvnzip: skipped \"link.txt\": a link\n"), std::string::npos) << add.output;
+    EXPECT_NE(add.output.find("qvnzip: skipped \"no-such-file.txt\": nothing matches\n"), std::string::npos)
+        << add.output;
+}
+
+// A run that failed as a whole ended with status 0 and nothing said.
+TEST_F(Qvnzip, AFailedRunExitsWithTwoAndItsReason)
+{
+    ASSERT_EQ(run("/usr/bin/python3 -c \"import zipfile, struct\n"
+                  "with zipfile.ZipFile('bad.zip', 'w') as z: z.writestr('a', '1'); z.writestr('b', '2')\n"
+                  "d = bytearray(open('bad.zip', 'rb').read()); struct.pack_into('<HH', d, len(d) - 14, 1, 1)\n"
+                  "open('bad.zip', 'wb').write(d)\"")
+                  .status,
+              0);
+    const std::string before = TempDrive::readFile(root + "/bad.zip");
+    const Outcome add = run("qvnzip add bad.zip --base src a.txt");
+    EXPECT_EQ(add.status, 2);
+    EXPECT_NE(add.output.find("qvnzip: cannot add to this archive: its end record"), std::string::npos)
+        << add.output;
+    EXPECT_TRUE(TempDrive::readFile(root + "/bad.zip") == before);
+
+    // One byte after the comment: the component lists both entries, and the
+    // engine, which extracted none, now reads the archive alike.
+    ASSERT_EQ(run("/usr/bin/python3 -c \"import zipfile\n"
+                  "with zipfile.ZipFile('tail.zip', 'w') as z: z.writestr('a', '1'); z.writestr('b', '2'); "
+                  "z.comment = b'note'\n"
+                  "open('tail.zip', 'ab').write(b'x')\"")
+                  .status,
+              0);
+    fs::create_directories(root + "/dest");
+    EXPECT_EQ(run("qvnzip extract tail.zip --dest dest").status, 0);
+    EXPECT_EQ(treeOf(root + "/dest"), (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
+}
+
+// More files than an archive holds: a first backup gave a 22-byte empty
+// archive and status 0; into an existing archive nothing was added, status
+// 1 and nothing said.
+TEST_F(Qvnzip, AFolderOfMoreThan65535FilesFailsVisibly)
+{
+    TempDrive::writeManyFiles(root + "/many", 70000);
+    const Outcome first = run("qvnzip add first.zip --base many");
+    EXPECT_EQ(first.status, 2);
+    EXPECT_NE(first.output.find("at most 65535 entries"), std::string::npos) << first.output;
+    EXPECT_FALSE(fs::exists(root + "/first.zip"));
+
+    ASSERT_EQ(run("qvnzip add into.zip --base src a.txt").status, 0);
+    const std::string before = TempDrive::readFile(root + "/into.zip");
+    const Outcome into = run("qvnzip add into.zip --base many");
+    EXPECT_EQ(into.status, 2);
+    EXPECT_NE(into.output.find("at most 65535 entries"), std::string::npos) << into.output;
+    EXPECT_TRUE(TempDrive::readFile(root + "/into.zip") == before);
+}
+
 TEST_F(Qvnzip, OverwriteChoices)
 {
     ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);

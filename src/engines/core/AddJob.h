@@ -22,7 +22,6 @@ struct AddSpec {
 
 struct AddOptions {
     std::string hostArchive;
-    std::string hostTempDir;            // fallback folder for the new archive
     std::optional<std::string> comment; // nullopt: keep the old one
     int level = 9;                      // 0 stores
     bool includeHidden = false;

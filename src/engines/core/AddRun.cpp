@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <numeric>
 #include <sys/stat.h>
 
 #include "AddPipeline.h"
@@ -42,9 +43,21 @@ OldArchive openOldArchive(const AddOptions& options)
     if (::fstat(old.fd.get(), &old.st) != 0)
         throw IoError("cannot open the archive", errno);
     old.exists = true;
-    if (options.grow && old.st.st_size > 0)
+    if (options.grow && old.st.st_size > 0) {
         old.directory = readZipDirectory(old.fd.get(), old.st.st_size);
+        // Entries the end record does not count would be lost in the copy.
+        if (old.directory.disagreement)
+            throw FormatError("cannot add to this archive: " + *old.directory.disagreement +
+                              "; it is left as it is");
+    }
     return old;
+}
+
+std::string_view withoutClosingSlash(std::string_view name)
+{
+    if (name.ends_with('/'))
+        name.remove_suffix(1);
+    return name;
 }
 
 bool isNewer(const AddItem& item, const EntryInfo& entry)
@@ -57,15 +70,15 @@ bool isNewer(const AddItem& item, const EntryInfo& entry)
 // What happens to a gathered item given the old entry of the same name.
 enum class Choice { Add, Replace, Skip, SkipSilently };
 
-Choice choose(const AddItem& item, const EntryInfo* old, const AddOptions& options, int& code)
+Choice choose(const AddItem& item, const EntryInfo* old, const AddOptions& options, Notice& notice)
 {
     if (item.directory)
         return old || options.freshen ? Choice::SkipSilently : Choice::Add;
     if (!old) {
-        code = QVN_SKIP_NOT_PRESENT;
+        notice = {item.name, QVN_SKIP_NOT_PRESENT, 0};
         return options.freshen ? Choice::Skip : Choice::Add;
     }
-    code = QVN_SKIP_KEPT;
+    notice = {item.name, QVN_SKIP_KEPT, QVN_KEPT_UP_TO_DATE};
     if ((options.update || options.freshen) && !isNewer(item, *old))
         return Choice::Skip;
     return Choice::Replace;
@@ -93,16 +106,19 @@ public:
                                         old.exists ? old.st.st_ino : 0);
         std::vector<bool> replaced(old.directory.entries.size(), false);
         select(gathered, old.directory, replaced);
-
-        reporter_.batch(static_cast<std::int32_t>(items_.size()), static_cast<std::int32_t>(totalBytes_));
-        for (const auto& n : notices_)
-            reporter_.skipped(n.name, n.code, n.systemCode);
         if (items_.empty()) {
+            reportBatch();
             reporter_.endBatch();
             return 0;
         }
+        const std::size_t kept =
+            options_.grow ? static_cast<std::size_t>(std::count(replaced.begin(), replaced.end(), false)) : 0;
+        if (kept + items_.size() > kMaxEntries)
+            throw FormatError("an archive holds at most 65535 entries, and this add would give it " +
+                              std::to_string(kept + items_.size()));
 
-        ArchiveWriter writer(options_.hostArchive, options_.hostTempDir);
+        ArchiveWriter writer(options_.hostArchive);
+        reportBatch();
         copyOld(old, replaced, writer);
         std::int32_t added = writeNew(writer);
         if (added > 0) {
@@ -120,27 +136,32 @@ public:
     }
 
 private:
+    void reportBatch()
+    {
+        reporter_.batch(static_cast<std::int32_t>(items_.size()), static_cast<std::int32_t>(totalBytes_));
+        for (const auto& n : notices_)
+            reporter_.skipped(n.name, n.code, n.detail);
+    }
+
     void select(Gathered& gathered, const ZipDirectory& old, std::vector<bool>& replaced)
     {
-        std::map<std::string, std::size_t> byName;
-        for (std::size_t i = 0; i < old.entries.size(); ++i) {
-            std::string name = old.entries[i].name;
-            if (name.ends_with('/'))
-                name.pop_back();
-            byName.emplace(foldedName(name), i);
-        }
+        // An item replaces the entry of exactly its name; a folder's name is
+        // compared without its closing "/".
+        std::map<std::string, std::size_t, std::less<>> byName;
+        for (std::size_t i = 0; i < old.entries.size(); ++i)
+            byName.emplace(withoutClosingSlash(old.entries[i].name), i);
         notices_ = std::move(gathered.notices);
         for (auto& item : gathered.items) {
-            auto found = byName.find(foldedName(item.name));
+            auto found = byName.find(withoutClosingSlash(item.name));
             const EntryInfo* entry = found == byName.end() ? nullptr : &old.entries[found->second];
-            int code = 0;
-            Choice choice = choose(item, entry, options_, code);
+            Notice notice;
+            Choice choice = choose(item, entry, options_, notice);
             if (choice == Choice::Skip)
-                notices_.push_back({item.name, code, 0});
+                notices_.push_back(notice);
             if (choice == Choice::Skip || choice == Choice::SkipSilently)
                 continue;
             if (totalBytes_ + item.size > kMaxSize) {
-                notices_.push_back({item.name, QVN_SKIP_UNSUPPORTED, 0});
+                notices_.push_back({item.name, QVN_SKIP_UNSUPPORTED, QVN_UNSUPPORTED_SIZE});
                 continue;
             }
             if (choice == Choice::Replace)
@@ -150,25 +171,79 @@ private:
         }
     }
 
+    // The old entries that stay, copied as they are: each runs up to the
+    // next entry or the central directory, and entries that stay side by
+    // side are copied in one piece. They keep their place in the directory.
+    // Each one's local header is checked as its bytes pass: it must be where
+    // the directory says, its data ending before the next entry begins (no
+    // overlap), or the archive is not added to.
     void copyOld(const OldArchive& old, const std::vector<bool>& replaced, ArchiveWriter& writer)
     {
-        const auto& entries = old.directory.entries;
         if (!options_.grow)
             return;
+        const auto& entries = old.directory.entries;
+        const int fd = old.fd.get();
         // A large old archive takes a while to copy: the window stays live.
         auto tick = [this] { reporter_.tick(); };
-        writer.copyRaw(old.fd.get(), 0, old.directory.prefixSize, tick);
-        // An entry's bytes run up to the next entry or the central directory.
-        std::vector<std::int64_t> starts;
-        for (const auto& e : entries)
-            starts.push_back(e.offset);
-        starts.push_back(old.directory.directoryOffset);
-        std::sort(starts.begin(), starts.end());
+        writer.copyRaw(fd, 0, old.directory.prefixSize, tick);
+        std::vector<std::size_t> order(entries.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(),
+                  [&entries](std::size_t a, std::size_t b) { return entries[a].offset < entries[b].offset; });
+        // Where the k-th entry in file order has to end.
+        auto limit = [&](std::size_t k) {
+            return k + 1 < order.size() ? entries[order[k + 1]].offset : old.directory.directoryOffset;
+        };
+        std::vector<std::int64_t> newOffset(entries.size());
+        for (std::size_t first = 0; first < order.size();) {
+            if (replaced[order[first]]) {
+                ++first;
+                continue;
+            }
+            std::size_t end = first;
+            while (end < order.size() && !replaced[order[end]])
+                ++end;
+            std::size_t unchecked = first;
+            auto check = [&](std::int64_t at, std::string_view piece) {
+                for (; unchecked < end && entries[order[unchecked]].offset < at + static_cast<std::int64_t>(piece.size());
+                     ++unchecked) {
+                    const EntryInfo& e = entries[order[unchecked]];
+                    const auto inPiece = static_cast<std::size_t>(e.offset - at);
+                    checkKept(fd, e, piece.substr(inPiece), limit(unchecked));
+                }
+            };
+            const std::int64_t from = entries[order[first]].offset;
+            const std::int64_t shift = writer.position() - from;
+            writer.copyRaw(fd, from, limit(end - 1) - from, tick, check);
+            for (; unchecked < end; ++unchecked) // entries that had no bytes to pass
+                checkKept(fd, entries[order[unchecked]], {}, limit(unchecked));
+            for (std::size_t k = first; k < end; ++k)
+                newOffset[order[k]] = entries[order[k]].offset + shift;
+            first = end;
+        }
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (replaced[i])
                 continue;
-            auto next = std::upper_bound(starts.begin(), starts.end(), entries[i].offset);
-            writer.keepEntry(entries[i], old.fd.get(), *next - entries[i].offset, tick);
+            EntryInfo kept = entries[i];
+            kept.offset = newOffset[i];
+            writer.keepEntry(std::move(kept));
+        }
+    }
+
+    // An old entry that stays, from the bytes of the archive at its offset
+    // (its local header there, unless they end first).
+    static void checkKept(int fd, const EntryInfo& entry, std::string_view bytes, std::int64_t limit)
+    {
+        try {
+            if (bytes.size() >= zipformat::LocalHeaderSize)
+                entryDataOffset(entry, bytes.substr(0, zipformat::LocalHeaderSize), limit);
+            else
+                entryDataOffset(fd, entry, limit);
+        } catch (const FormatError& e) {
+            throw FormatError(std::string("cannot add to this archive: its entries are not where its directory "
+                                          "says, or overlap (") +
+                                  e.what() + "); it is left as it is",
+                              0, entry.name);
         }
     }
 

@@ -22,44 +22,20 @@ std::pair<std::string, std::string> splitHostPath(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-Fd openFolder(const std::string& path)
-{
-    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-void copyAll(int from, int to)
-{
-    std::string buffer(kCopyBuffer, '\0');
-    for (std::int64_t at = 0;; ) {
-        std::size_t n = preadFull(from, buffer.data(), buffer.size(), at);
-        if (n == 0)
-            break;
-        writeAll(to, std::string_view(buffer.data(), n));
-        at += static_cast<std::int64_t>(n);
-    }
-}
-
 } // namespace
 
-ArchiveWriter::ArchiveWriter(const std::string& hostArchive, const std::string& fallbackFolder)
-    : hostArchive_(hostArchive)
+ArchiveWriter::ArchiveWriter(const std::string& hostArchive)
 {
     auto [folder, name] = splitHostPath(hostArchive);
     archiveName_ = name;
-    archiveFolder_ = openFolder(folder);
-    int reason = errno;
-    if (archiveFolder_.valid()) {
-        try {
-            temp_.emplace(archiveFolder_.get(), kTempPrefix);
-            return;
-        } catch (const IoError& e) {
-            reason = e.systemCode();
-        }
+    archiveFolder_ = Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!archiveFolder_.valid())
+        throw IoError("cannot add: the archive's folder cannot be opened", errno);
+    try {
+        temp_.emplace(archiveFolder_.get(), kTempPrefix);
+    } catch (const IoError& e) {
+        throw IoError("cannot add: the archive's folder does not take a new file", e.systemCode());
     }
-    Fd fallback = fallbackFolder.empty() ? Fd() : openFolder(fallbackFolder);
-    if (!fallback.valid())
-        throw IoError("cannot create the new archive", reason);
-    temp_.emplace(fallback.get(), kTempPrefix);
 }
 
 void ArchiveWriter::write(std::string_view data)
@@ -74,7 +50,11 @@ void ArchiveWriter::write(std::string_view data)
 
 void ArchiveWriter::flush()
 {
-    pwriteAll(temp_->fd(), buffer_.data(), buffer_.size(), bufferStart_);
+    try {
+        pwriteAll(temp_->fd(), buffer_.data(), buffer_.size(), bufferStart_);
+    } catch (const IoError& e) {
+        throw IoError("cannot write the new archive", e.systemCode());
+    }
     bufferStart_ = position_;
     buffer_.clear();
 }
@@ -87,13 +67,16 @@ void ArchiveWriter::patch(std::int64_t offset, std::string_view data)
         pwriteAll(temp_->fd(), data.data(), data.size(), offset);
 }
 
-void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size, const std::function<void()>& tick)
+void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size, const std::function<void()>& tick,
+                            const Inspect& inspect)
 {
     std::string buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, kCopyBuffer)), '\0');
     while (size > 0) {
         std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(size, kCopyBuffer));
         if (preadFull(fd, buffer.data(), n, offset) != n)
             throw FormatError("the archive is truncated");
+        if (inspect)
+            inspect(offset, std::string_view(buffer.data(), n));
         write(std::string_view(buffer.data(), n));
         offset += static_cast<std::int64_t>(n);
         size -= static_cast<std::int64_t>(n);
@@ -101,11 +84,8 @@ void ArchiveWriter::copyRaw(int fd, std::int64_t offset, std::int64_t size, cons
     }
 }
 
-void ArchiveWriter::keepEntry(EntryInfo entry, int fd, std::int64_t spanSize, const std::function<void()>& tick)
+void ArchiveWriter::keepEntry(EntryInfo entry)
 {
-    std::int64_t from = entry.offset;
-    entry.offset = position_;
-    copyRaw(fd, from, spanSize, tick);
     entries_.push_back(std::move(entry));
 }
 
@@ -155,7 +135,7 @@ void ArchiveWriter::dropEntry()
 
 void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mode)
 {
-    if (entries_.size() > 0xFFFF)
+    if (entries_.size() > kMaxEntries)
         throw FormatError("an archive holds at most 65535 entries");
     if (comment.size() > 0xFFFF)
         throw FormatError("an archive comment holds at most 65535 bytes");
@@ -175,19 +155,8 @@ void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mod
 
 void ArchiveWriter::replaceArchive()
 {
-    int rc = temp_->commitAs(archiveFolder_.get(), archiveName_);
-    if (rc == EXDEV) {
-        // The temporary file lies on another file system: copy it over.
-        Fd target(::open(hostArchive_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (!target.valid())
-            throw IoError("cannot write the archive", errno);
-        copyAll(temp_->fd(), target.get());
-        if (::fsync(target.get()) != 0)
-            throw IoError("cannot flush the archive", errno);
-        return;
-    }
-    if (rc != 0)
-        throw IoError("cannot replace the archive", rc);
+    if (int rc = temp_->commitAs(archiveFolder_.get(), archiveName_); rc != 0)
+        throw IoError("cannot put the new archive in place", rc);
     ::fsync(archiveFolder_.get()); // the rename itself reaches the disk
 }
 

@@ -6,7 +6,7 @@
 
 #include <libdeflate.h>
 
-#include "Bytes.h"
+#include "engines/format/ZipFormat.h"
 
 namespace qvn::engines {
 
@@ -54,8 +54,8 @@ std::string storedBlocks(std::string_view data, bool last)
         std::size_t n = std::min(data.size(), kMaxStoredBlock);
         bool final = last && n == data.size();
         out.push_back(final ? 1 : 0);
-        put16(out, static_cast<std::uint32_t>(n));
-        put16(out, static_cast<std::uint32_t>(~n & 0xFFFF));
+        zipformat::put16(out, static_cast<std::uint32_t>(n));
+        zipformat::put16(out, static_cast<std::uint32_t>(~n & 0xFFFF));
         out.append(data.substr(0, n));
         data.remove_prefix(n);
     } while (!data.empty());

@@ -2,8 +2,9 @@
 
 #include "platform/Error.h"
 
-// The engine's internal failures. None of them leaves a run entry: the entry
-// turns them into trace lines, skip notices and a result.
+// The engine's internal failures. None of them leaves a run entry: a failure
+// of one file becomes a skip notice, a failure of the whole run the run's
+// failure report.
 namespace qvn::engines {
 
 // A host read or write that failed; systemCode() is errno.

@@ -35,7 +35,7 @@ public:
             throw Failure{Outcome::CannotRead, 0, e.what()};
         }
         remaining_ = entry.compressedSize;
-        if (entry.method == kAesMethod)
+        if (entry.method == kAesMethod && entry.encrypted())
             aes_ = findAesExtra(entry.extra);
     }
 
@@ -60,7 +60,7 @@ public:
         read(data.data(), data.size());
         if (keys_)
             keys_->decrypt(reinterpret_cast<std::uint8_t*>(data.data()), data.size());
-        if (aes_)
+        if (decryptor_)
             decryptor_->decrypt(reinterpret_cast<std::uint8_t*>(data.data()), data.size());
         return data;
     }
@@ -213,7 +213,9 @@ std::optional<std::uint16_t> dataMethodOf(const EntryInfo& entry)
         return std::nullopt;
     if (entry.method != kAesMethod)
         return entry.method;
-    if (auto aes = findAesExtra(entry.extra))
+    // AES data without the encryption flag cannot be read: there would be no
+    // password to decrypt it with.
+    if (auto aes = findAesExtra(entry.extra); aes && entry.encrypted())
         return aes->method;
     return std::nullopt;
 }

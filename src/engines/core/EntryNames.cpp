@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace qvn::engines {
 
 namespace {
 
-std::vector<std::string_view> splitParts(std::string_view text)
+std::vector<std::string_view> splitParts(std::string_view text, bool backslashIsSeparator = true)
 {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '/' || text[i] == '\\') {
+        if (i == text.size() || text[i] == '/' || (backslashIsSeparator && text[i] == '\\')) {
             if (i > start)
                 parts.push_back(text.substr(start, i - start));
             start = i + 1;
@@ -36,8 +37,6 @@ bool isDeviceName(std::string_view part)
            base[3] <= '9';
 }
 
-} // namespace
-
 std::string foldedName(std::string_view name)
 {
     std::string out(name);
@@ -46,6 +45,21 @@ std::string foldedName(std::string_view name)
             c = static_cast<char>(c + 32);
     return out;
 }
+
+bool hasDrivePrefix(std::string_view name)
+{
+    return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+bool hasControlCharacter(std::string_view part)
+{
+    return std::any_of(part.begin(), part.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+} // namespace
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -67,16 +81,16 @@ std::string storedNameOf(std::string_view pathText)
     return out;
 }
 
-std::optional<std::vector<std::string>> safeNameParts(std::string_view entryName)
+std::optional<std::vector<std::string>> safeNameParts(std::string_view entryName, bool backslashIsSeparator)
 {
-    if (entryName.empty() || entryName.front() == '/' || entryName.front() == '\\')
+    if (entryName.empty() || entryName.front() == '/' || (backslashIsSeparator && entryName.front() == '\\') ||
+        hasDrivePrefix(entryName) || entryName.size() >= PATH_MAX)
         return std::nullopt;
     std::vector<std::string> parts;
-    for (auto part : splitParts(entryName)) {
+    for (auto part : splitParts(entryName, backslashIsSeparator)) {
         if (part == ".")
             continue;
-        bool control = std::any_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-        if (part == ".." || part.find(':') != std::string_view::npos || control || isDeviceName(part))
+        if (part == ".." || part.size() > NAME_MAX || hasControlCharacter(part) || isDeviceName(part))
             return std::nullopt;
         parts.emplace_back(part);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <deque>
 #include <fcntl.h>
 #include <future>
@@ -42,11 +43,17 @@ bool memberMatches(const std::string& member, const std::string& entryName)
     return slash != std::string::npos && platform::matchesWildcard(name.substr(slash + 1), pattern);
 }
 
-bool supported(const EntryInfo& e)
+// Why this engine cannot extract an entry (a QVN_UNSUPPORTED_ value), or 0.
+int unsupportedDetail(const EntryInfo& e)
 {
+    if (e.isSymlink())
+        return QVN_UNSUPPORTED_LINK;
     auto method = dataMethodOf(e);
-    return method && (*method == method::Stored || *method == method::Deflated) && !e.isSymlink() &&
-           e.size <= kMaxSize && e.compressedSize <= kMaxSize;
+    if (!method)
+        return QVN_UNSUPPORTED_ENCRYPTION;
+    if (*method != method::Stored && *method != method::Deflated)
+        return QVN_UNSUPPORTED_METHOD;
+    return e.size > kMaxSize || e.compressedSize > kMaxSize ? QVN_UNSUPPORTED_SIZE : 0;
 }
 
 // The password the workers try first: the block's, then the last accepted.
@@ -83,6 +90,7 @@ public:
         if (!archive.valid() || ::fstat(archive.get(), &st) != 0)
             throw IoError("cannot open the archive", errno, options_.hostArchive);
         directory_ = readZipDirectory(archive.get(), st.st_size);
+        refuseOverlaps(directory_, entryDataOffsets(archive.get(), directory_));
         Destination destination(options_.hostDestination);
         source_ = {archive.get(), directory_.directoryOffset, options_.verifyCrc};
         destination_ = &destination;
@@ -90,7 +98,7 @@ public:
         select();
         reporter_.batch(static_cast<std::int32_t>(items_.size()), static_cast<std::int32_t>(totalBytes_));
         for (const auto& n : notices_)
-            reporter_.skipped(n.name, n.code, n.systemCode);
+            reporter_.skipped(n.name, n.code, n.detail);
         std::int32_t extracted = extractAll();
         if (!stopped_)
             reporter_.endBatch();
@@ -127,18 +135,22 @@ private:
         bool directory = entry.isDirectory();
         if (directory && (!options_.recreateFolders || options_.freshen))
             return;
-        auto parts = safeNameParts(entry.name);
-        if (!parts)
+        // Refused before anything is created: a name that could leave the
+        // destination, or one too long for this host below it.
+        auto parts = safeNameParts(entry.name, !entry.madeOnUnix());
+        if (!parts || options_.hostDestination.size() + 1 + entry.name.size() >= PATH_MAX)
             return notices_.push_back({entry.name, QVN_SKIP_UNSAFE_NAME, 0});
-        if (!supported(entry) || totalBytes_ + entry.size > kMaxSize)
-            return notices_.push_back({entry.name, QVN_SKIP_UNSUPPORTED, 0});
+        if (int detail = unsupportedDetail(entry))
+            return notices_.push_back({entry.name, QVN_SKIP_UNSUPPORTED, detail});
+        if (totalBytes_ + entry.size > kMaxSize)
+            return notices_.push_back({entry.name, QVN_SKIP_UNSUPPORTED, QVN_UNSUPPORTED_SIZE});
         if (!options_.recreateFolders)
             parts->erase(parts->begin(), parts->end() - 1);
         if (!directory) {
             struct stat st{};
             bool exists = existing(*parts, st);
             if (exists && options_.neverOverwrite)
-                return notices_.push_back({entry.name, QVN_SKIP_KEPT, 0});
+                return notices_.push_back({entry.name, QVN_SKIP_KEPT, QVN_KEPT_EXISTING});
             if (!exists && options_.freshen)
                 return notices_.push_back({entry.name, QVN_SKIP_NOT_PRESENT, 0});
         }
@@ -311,7 +323,7 @@ private:
             if (S_ISDIR(st.st_mode))
                 return skip(entry, QVN_SKIP_CANNOT_WRITE, EISDIR);
             if (options_.neverOverwrite || !reporter_.askOverwrite(entry.name, st.st_mtime < entry.modified()))
-                return skip(entry, QVN_SKIP_KEPT);
+                return skip(entry, QVN_SKIP_KEPT, QVN_KEPT_EXISTING);
         }
         int rc = result.temp->commitAs(result.folder->get(), name);
         if (rc != 0)
@@ -331,9 +343,9 @@ private:
         return true;
     }
 
-    bool skip(const EntryInfo& entry, int code, int systemCode = 0)
+    bool skip(const EntryInfo& entry, int code, int detail = 0)
     {
-        reporter_.skipped(entry.name, code, systemCode);
+        reporter_.skipped(entry.name, code, detail);
         return false;
     }
 

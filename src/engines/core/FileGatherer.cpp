@@ -20,6 +20,16 @@ bool hasWildcard(const std::string& pattern)
     return pattern.find_first_of("*?") != std::string::npos;
 }
 
+// Why a file that is no folder cannot be added (a QVN_UNSUPPORTED_ value), or 0.
+int unsupportedDetail(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return QVN_UNSUPPORTED_LINK;
+    if (!S_ISREG(st.st_mode))
+        return QVN_UNSUPPORTED_SPECIAL;
+    return st.st_size > kMaxSize ? QVN_UNSUPPORTED_SIZE : 0;
+}
+
 class Gatherer {
 public:
     Gatherer(const AddOptions& options, dev_t device, ino_t inode)
@@ -80,8 +90,8 @@ private:
             if (st.st_dev == archiveDevice_ && st.st_ino == archiveInode_)
                 continue;
             std::string stored = options_.junkFolderNames ? name : prefix + name;
-            if (!S_ISREG(st.st_mode) || st.st_size > kMaxSize)
-                result_.notices.push_back({stored, QVN_SKIP_UNSUPPORTED, 0});
+            if (int detail = unsupportedDetail(st))
+                result_.notices.push_back({stored, QVN_SKIP_UNSUPPORTED, detail});
             else
                 addItem({path, stored, st.st_size, st.st_mtim.tv_sec, st.st_mode & 07777, false, &spec});
         }
@@ -107,9 +117,17 @@ private:
 
     void addItem(AddItem item)
     {
-        if (!seen_.insert(foldedName(item.name)).second) {
+        // What the extract engine would refuse is not stored: a backup must
+        // come back as it went in.
+        if (!safeNameParts(item.name, false)) {
+            result_.notices.push_back({item.name, QVN_SKIP_UNSAFE_NAME, 0});
+            return;
+        }
+        // Only an exactly equal name is a duplicate: names that differ in
+        // case are different files on this host.
+        if (!seen_.insert(item.name).second) {
             if (!item.directory)
-                result_.notices.push_back({item.name, QVN_SKIP_KEPT, 0});
+                result_.notices.push_back({item.name, QVN_SKIP_KEPT, QVN_KEPT_DUPLICATE});
             return;
         }
         result_.items.push_back(std::move(item));

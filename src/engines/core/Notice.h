@@ -9,7 +9,7 @@ namespace qvn::engines {
 struct Notice {
     std::string name;
     int code = 0;
-    int systemCode = 0;
+    int detail = 0; // errno for codes 8 and 9, the QVN_UNSUPPORTED_ or QVN_KEPT_ value for 6 and 3
 };
 
 } // namespace qvn::engines

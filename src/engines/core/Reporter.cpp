@@ -81,14 +81,19 @@ void Reporter::trace(std::string_view line)
     send(QVN_MSG_TRACE, 0, 0, line);
 }
 
-void Reporter::skipped(std::string_view name, int code, int systemCode)
+void Reporter::skipped(std::string_view name, int code, int detail)
 {
-    send(QVN_MSG_SKIPPED, 0, static_cast<std::int32_t>((static_cast<unsigned>(systemCode) << 8) | static_cast<unsigned>(code)), name);
+    send(QVN_MSG_SKIPPED, 0, static_cast<std::int32_t>((static_cast<unsigned>(detail) << 8) | static_cast<unsigned>(code)), name);
 }
 
 void Reporter::endBatch()
 {
     send(QVN_MSG_END_BATCH, 0, 0, {});
+}
+
+void Reporter::failed(std::string_view reason, int systemCode)
+{
+    send(QVN_MSG_RUN_FAILED, 0, systemCode, reason);
 }
 
 bool Reporter::askPassword(std::string_view name, int triesLeft, std::string& password)

@@ -25,8 +25,11 @@ public:
     // Reports what is left of a file's progress.
     void endFile();
     void trace(std::string_view line);
-    void skipped(std::string_view name, int code, int systemCode = 0);
+    // A skip notice: its code and the detail (errno for codes 8 and 9).
+    void skipped(std::string_view name, int code, int detail = 0);
     void endBatch();
+    // The run failed as a whole: the last message of the run.
+    void failed(std::string_view reason, int systemCode);
 
     // Password request: tries left (3 first); the password entered, or
     // false when none was.

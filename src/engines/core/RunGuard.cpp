@@ -1,6 +1,7 @@
 #include "RunGuard.h"
 
 #include <exception>
+#include <new>
 
 #include "EngineError.h"
 #include "engines/EngineAbi.h"
@@ -9,10 +10,10 @@ namespace qvn::engines {
 
 namespace {
 
-void traceQuietly(Reporter& reporter, const std::string& line) noexcept
+void reportFailure(Reporter& reporter, const std::string& reason, int systemCode) noexcept
 {
     try {
-        reporter.trace(line);
+        reporter.failed(reason, systemCode);
     } catch (...) {
         // The caller stopped or failed while hearing of a failure: nothing more to tell.
     }
@@ -34,10 +35,11 @@ std::int32_t guardedRun(Reporter& reporter, std::int32_t version, std::int32_t c
                         const std::function<std::int32_t()>& body) noexcept
 {
     if (version != QVN_ENGINE_BLOCK_VERSION || check != QVN_ENGINE_BLOCK_CHECK) {
-        traceQuietly(reporter, "Refused: the parameter block has version " + std::to_string(version) +
-                                   " and check " + std::to_string(check) + ", expected " +
-                                   std::to_string(QVN_ENGINE_BLOCK_VERSION) + " and " +
-                                   std::to_string(QVN_ENGINE_BLOCK_CHECK));
+        reportFailure(reporter,
+                      "the parameter block has version " + std::to_string(version) + " and check " +
+                          std::to_string(check) + ", expected " + std::to_string(QVN_ENGINE_BLOCK_VERSION) +
+                          " and " + std::to_string(QVN_ENGINE_BLOCK_CHECK),
+                      0);
         return 0;
     }
     try {
@@ -45,11 +47,13 @@ std::int32_t guardedRun(Reporter& reporter, std::int32_t version, std::int32_t c
     } catch (const RunStopped&) {
         return 0;
     } catch (const Error& e) {
-        traceQuietly(reporter, describe(e));
+        reportFailure(reporter, describe(e), e.systemCode());
+    } catch (const std::bad_alloc&) {
+        reportFailure(reporter, "out of memory", 0);
     } catch (const std::exception& e) {
-        traceQuietly(reporter, e.what());
+        reportFailure(reporter, e.what(), 0);
     } catch (...) {
-        traceQuietly(reporter, "unexpected failure");
+        reportFailure(reporter, "unexpected failure", 0);
     }
     return 0;
 }

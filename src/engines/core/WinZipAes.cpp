@@ -6,7 +6,7 @@
 #include <openssl/params.h>
 #include <vector>
 
-#include "Bytes.h"
+#include "engines/format/ZipFormat.h"
 #include "ZipRecords.h"
 
 namespace qvn::engines {
@@ -51,13 +51,13 @@ struct AesDecryptor::Contexts {
 
 std::optional<AesInfo> findAesExtra(std::string_view extra)
 {
-    const std::optional<std::string_view> field = findExtraField(extra, kAesExtraId);
+    const std::optional<std::string_view> field = zipformat::findExtraField(extra, kAesExtraId);
     if (!field || field->size() < 7)
         return std::nullopt;
     AesInfo info;
-    info.vendorVersion = get16(*field, 0);
+    info.vendorVersion = zipformat::get16(*field, 0);
     info.strength = static_cast<unsigned char>((*field)[4]);
-    info.method = get16(*field, 5);
+    info.method = zipformat::get16(*field, 5);
     if (info.strength >= 1 && info.strength <= 3 && (info.vendorVersion == 1 || info.vendorVersion == 2))
         return info;
     return std::nullopt;

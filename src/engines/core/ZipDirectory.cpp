@@ -1,9 +1,7 @@
 #include "ZipDirectory.h"
 
 #include <algorithm>
-#include <limits>
 
-#include "Bytes.h"
 #include "EngineError.h"
 #include "Fd.h"
 
@@ -11,7 +9,7 @@ namespace qvn::engines {
 
 namespace {
 
-constexpr std::size_t kMaxCommentSize = 0xFFFF;
+constexpr std::uint16_t kMaxDiskNumber = 1000;
 
 std::string readAt(int fd, std::int64_t offset, std::size_t size)
 {
@@ -21,52 +19,47 @@ std::string readAt(int fd, std::int64_t offset, std::size_t size)
     return data;
 }
 
-// Position of the end record: the last signature whose comment length
-// reaches exactly to the end of the file.
+// The file from a position on, read ahead in blocks.
+class FdSource final : public zipformat::BlockSource {
+public:
+    FdSource(int fd, std::int64_t position) : fd_(fd), position_(position) {}
+
+private:
+    std::size_t readBlock(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = preadFull(fd_, buffer, size, position_);
+        position_ += static_cast<std::int64_t>(n);
+        return n;
+    }
+
+    int fd_;
+    std::int64_t position_;
+};
+
+// The end record's position, nearest the end of the file.
 std::int64_t findEndRecord(int fd, std::int64_t fileSize)
 {
-    if (fileSize < static_cast<std::int64_t>(kEndRecordSize))
-        throw FormatError("the file is too short to be an archive");
-    std::int64_t tailSize = std::min<std::int64_t>(fileSize, kEndRecordSize + kMaxCommentSize);
-    std::int64_t tailStart = fileSize - tailSize;
-    std::string tail = readAt(fd, tailStart, static_cast<std::size_t>(tailSize));
-    for (std::size_t at = tail.size() - kEndRecordSize + 1; at-- > 0;) {
-        if (get32(tail, at) == kEndSignature && at + kEndRecordSize + get16(tail, at + 20) == tail.size())
-            return tailStart + static_cast<std::int64_t>(at);
-    }
-    throw FormatError("no end-of-central-directory record found");
+    const auto tailSize = std::min<std::int64_t>(fileSize, zipformat::EndRecordWindow);
+    const std::int64_t tailStart = fileSize - tailSize;
+    const std::string tail = readAt(fd, tailStart, static_cast<std::size_t>(tailSize));
+    const std::optional<std::size_t> at = zipformat::findEndRecord(tail);
+    if (!at)
+        throw FormatError("this is not a ZIP archive (no end-of-central-directory record)");
+    return tailStart + static_cast<std::int64_t>(*at);
 }
 
-EntryInfo parseCentralHeader(std::string_view cd, std::size_t& at)
+std::optional<std::string> disagreementOf(const zipformat::EndRecord& end, std::int64_t walked, std::int64_t shift)
 {
-    if (at + kCentralHeaderSize > cd.size() || get32(cd, at) != kCentralSignature)
-        throw FormatError("the central directory is damaged");
-    EntryInfo e;
-    e.versionMadeBy = get16(cd, at + 4);
-    e.versionNeeded = get16(cd, at + 6);
-    e.flags = get16(cd, at + 8);
-    e.method = get16(cd, at + 10);
-    e.dosTime = get32(cd, at + 12);
-    e.crc = get32(cd, at + 16);
-    e.compressedSize = get32(cd, at + 20);
-    e.size = get32(cd, at + 24);
-    std::size_t nameSize = get16(cd, at + 28);
-    std::size_t extraSize = get16(cd, at + 30);
-    std::size_t commentSize = get16(cd, at + 32);
-    if (get16(cd, at + 34) != 0)
-        throw FormatError("split archives are not supported");
-    e.internalAttributes = get16(cd, at + 36);
-    e.externalAttributes = get32(cd, at + 38);
-    e.offset = get32(cd, at + 42);
-    std::size_t end = at + kCentralHeaderSize + nameSize + extraSize + commentSize;
-    if (end > cd.size())
-        throw FormatError("the central directory is damaged");
-    std::size_t p = at + kCentralHeaderSize;
-    e.name.assign(cd.substr(p, nameSize));
-    e.extra.assign(cd.substr(p + nameSize, extraSize));
-    e.comment.assign(cd.substr(p + nameSize + extraSize, commentSize));
-    at = end;
-    return e;
+    if (end.entriesOnDisk != end.totalEntries)
+        return "its end record counts " + std::to_string(end.entriesOnDisk) + " entries on this disk but " +
+               std::to_string(end.totalEntries) + " in all";
+    if (walked != end.centralDirSize)
+        return "its end record gives a central directory of " + std::to_string(end.centralDirSize) +
+               " bytes, but its " + std::to_string(end.totalEntries) + " entries take " + std::to_string(walked);
+    if (shift < 0)
+        return "its end record places the central directory " + std::to_string(-shift) +
+               " bytes after where it lies";
+    return std::nullopt;
 }
 
 } // namespace
@@ -75,50 +68,100 @@ ZipDirectory readZipDirectory(int fd, std::int64_t fileSize)
 {
     if (fileSize > kMaxSize)
         throw FormatError("archives of 2 GiB and more are not supported");
-    std::int64_t endAt = findEndRecord(fd, fileSize);
-    std::string end = readAt(fd, endAt, kEndRecordSize);
-    if (endAt >= 20 && get32(readAt(fd, endAt - 20, 4), 0) == kZip64LocatorSignature)
+    if (fileSize < static_cast<std::int64_t>(zipformat::EndRecordSize))
+        throw FormatError("this is not a ZIP archive (too short)");
+    const std::int64_t endAt = findEndRecord(fd, fileSize);
+    const zipformat::EndRecord end = zipformat::decodeEndRecord(readAt(fd, endAt, zipformat::EndRecordSize));
+    if (end.thisDisk > kMaxDiskNumber || end.centralDirDisk > kMaxDiskNumber)
+        throw FormatError("this is not a ZIP archive (disk numbers beyond 1000)");
+    if (end.thisDisk != 0 || end.centralDirDisk != 0)
+        throw FormatError("archives spread over several disks are not supported");
+    const auto locatorAt = endAt - static_cast<std::int64_t>(zipformat::Zip64LocatorSize);
+    if (locatorAt >= 0 && zipformat::hasSignature(readAt(fd, locatorAt, 4), 0, zipformat::Zip64LocatorSignature))
         throw FormatError("ZIP64 archives are not supported");
-    if (get16(end, 4) != 0 || get16(end, 6) != 0 || get16(end, 8) != get16(end, 10))
-        throw FormatError("split archives are not supported");
-    std::uint32_t count = get16(end, 10);
-    std::int64_t cdSize = get32(end, 12);
-    std::int64_t cdOffset = get32(end, 16);
-    if (cdSize > endAt)
-        throw FormatError("the central directory is damaged");
 
     ZipDirectory dir;
-    dir.comment = readAt(fd, endAt + static_cast<std::int64_t>(kEndRecordSize), get16(end, 20));
-    dir.directoryOffset = endAt - cdSize;
-    std::int64_t shift = dir.directoryOffset - cdOffset; // data ahead of the archive proper
-    if (shift < 0)
-        throw FormatError("the central directory is damaged");
+    // A comment cut short by the end of the file is no comment.
+    dir.comment.resize(end.commentLength);
+    const auto commentAt = endAt + static_cast<std::int64_t>(zipformat::EndRecordSize);
+    if (preadFull(fd, dir.comment.data(), dir.comment.size(), commentAt) != dir.comment.size())
+        dir.comment.clear();
+    const std::optional<std::int64_t> start = zipformat::centralDirectoryStart(endAt, end);
+    if (end.totalEntries == 0) {
+        dir.directoryOffset = dir.prefixSize = start.value_or(endAt);
+        dir.disagreement = disagreementOf(end, 0, dir.directoryOffset - end.centralDirOffset);
+        return dir;
+    }
+    if (!start)
+        throw FormatError("the central directory is damaged (it would start before the file)");
+    dir.directoryOffset = *start;
+    dir.prefixSize = *start;
 
-    std::string cd = readAt(fd, dir.directoryOffset, static_cast<std::size_t>(cdSize));
-    std::size_t at = 0;
-    dir.entries.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        EntryInfo e = parseCentralHeader(cd, at);
+    const std::int64_t shift = *start - end.centralDirOffset; // data ahead of the archive proper
+    FdSource source(fd, *start);
+    dir.entries.reserve(end.totalEntries);
+    for (std::uint32_t i = 0; i < end.totalEntries; ++i) {
+        zipformat::CentralEntry stored;
+        if (zipformat::readCentralEntry(source, stored) != zipformat::EntryRead::Done)
+            throw FormatError("the central directory is damaged (entry " + std::to_string(i + 1) + " of " +
+                              std::to_string(end.totalEntries) + " cannot be read)");
+        EntryInfo e = entryOf(stored);
         e.offset += shift;
-        if (e.offset + static_cast<std::int64_t>(kLocalHeaderSize) > dir.directoryOffset)
-            throw FormatError("an entry lies outside the archive", 0, e.name);
+        if (e.offset >= 0)
+            dir.prefixSize = std::min(dir.prefixSize, e.offset);
         dir.entries.push_back(std::move(e));
     }
-    dir.prefixSize = dir.directoryOffset;
-    for (const auto& e : dir.entries)
-        dir.prefixSize = std::min(dir.prefixSize, e.offset);
+    dir.disagreement = disagreementOf(end, source.consumed(), shift);
     return dir;
+}
+
+std::vector<std::optional<std::int64_t>> entryDataOffsets(int fd, const ZipDirectory& directory)
+{
+    std::vector<std::optional<std::int64_t>> offsets;
+    offsets.reserve(directory.entries.size());
+    for (const EntryInfo& e : directory.entries) {
+        try {
+            offsets.emplace_back(entryDataOffset(fd, e, directory.directoryOffset));
+        } catch (const FormatError&) {
+            offsets.emplace_back();
+        }
+    }
+    return offsets;
+}
+
+void refuseOverlaps(const ZipDirectory& directory, const std::vector<std::optional<std::int64_t>>& dataOffsets)
+{
+    struct Span {
+        std::int64_t start;
+        std::int64_t dataEnd;
+    };
+    std::vector<Span> spans;
+    spans.reserve(directory.entries.size());
+    for (std::size_t i = 0; i < directory.entries.size(); ++i)
+        if (dataOffsets[i])
+            spans.push_back({directory.entries[i].offset, *dataOffsets[i] + directory.entries[i].compressedSize});
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].start == spans[i - 1].start || spans[i].start < spans[i - 1].dataEnd)
+            throw FormatError("entries of the archive overlap (the way \"zip bombs\" multiply their data)");
 }
 
 std::int64_t entryDataOffset(int fd, const EntryInfo& entry, std::int64_t limit)
 {
-    std::string header = readAt(fd, entry.offset, kLocalHeaderSize);
-    if (get32(header, 0) != kLocalSignature)
+    if (entry.offset < 0 || entry.offset + static_cast<std::int64_t>(zipformat::LocalHeaderSize) > limit)
+        throw FormatError("the entry lies outside the archive", 0, entry.name);
+    return entryDataOffset(entry, readAt(fd, entry.offset, zipformat::LocalHeaderSize), limit);
+}
+
+std::int64_t entryDataOffset(const EntryInfo& entry, std::string_view localHeader, std::int64_t limit)
+{
+    if (!zipformat::hasSignature(localHeader, 0, zipformat::LocalHeaderSignature))
         throw FormatError("the local header is missing", 0, entry.name);
-    std::int64_t data = entry.offset + static_cast<std::int64_t>(kLocalHeaderSize) + get16(header, 26) +
-                        get16(header, 28);
+    const zipformat::LocalHeader local = zipformat::decodeLocalHeader(localHeader);
+    const std::int64_t data = entry.offset + static_cast<std::int64_t>(zipformat::LocalHeaderSize) +
+                              local.nameLength + local.extraLength;
     if (data + static_cast<std::int64_t>(entry.compressedSize) > limit)
-        throw FormatError("the entry's data runs past the end of the archive", 0, entry.name);
+        throw FormatError("the entry's data runs past the end of its place in the archive", 0, entry.name);
     return data;
 }
 

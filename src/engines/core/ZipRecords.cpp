@@ -2,20 +2,44 @@
 
 #include <sys/stat.h>
 
-#include "Bytes.h"
 #include "DosTime.h"
 
 namespace qvn::engines {
 
 namespace {
+
 constexpr std::uint16_t kExtendedTimestampId = 0x5455;
 constexpr std::uint32_t kDosDirectory = 0x10;
 constexpr std::uint32_t kDosReadOnly = 0x01;
+constexpr unsigned kHostUnix = 3;
+constexpr unsigned kHostMacOsX = 19;
+
+std::uint16_t length16(std::size_t size)
+{
+    return static_cast<std::uint16_t>(size);
+}
+
+zipformat::EntryFields fieldsOf(const EntryInfo& entry, std::string_view extra)
+{
+    zipformat::EntryFields f;
+    f.versionNeeded = entry.versionNeeded;
+    f.flags = entry.flags;
+    f.method = entry.method;
+    f.modTime = static_cast<std::uint16_t>(entry.dosTime & 0xFFFF);
+    f.modDate = static_cast<std::uint16_t>(entry.dosTime >> 16);
+    f.crc = entry.crc;
+    f.compressedSize = entry.compressedSize;
+    f.size = entry.size;
+    f.nameLength = length16(entry.name.size());
+    f.extraLength = length16(extra.size());
+    return f;
+}
+
 } // namespace
 
 bool EntryInfo::isDirectory() const
 {
-    if (!name.empty() && (name.back() == '/' || name.back() == '\\'))
+    if (!name.empty() && (name.back() == '/' || (name.back() == '\\' && !madeOnUnix())))
         return true;
     auto mode = unixMode();
     return mode ? S_ISDIR(*mode) : (externalAttributes & kDosDirectory) != 0;
@@ -27,10 +51,16 @@ bool EntryInfo::isSymlink() const
     return mode && S_ISLNK(*mode);
 }
 
+bool EntryInfo::madeOnUnix() const
+{
+    const unsigned host = versionMadeBy >> 8;
+    return host == kHostUnix || host == kHostMacOsX;
+}
+
 std::optional<std::uint32_t> EntryInfo::unixMode() const
 {
     std::uint32_t mode = externalAttributes >> 16;
-    if ((versionMadeBy >> 8) != 3 || mode == 0)
+    if ((versionMadeBy >> 8) != kHostUnix || mode == 0)
         return std::nullopt;
     return mode;
 }
@@ -42,108 +72,85 @@ std::time_t EntryInfo::modified() const
     return fromDosDateTime(dosTime);
 }
 
+EntryInfo entryOf(const zipformat::CentralEntry& stored)
+{
+    const zipformat::CentralHeader& h = stored.header;
+    EntryInfo e;
+    e.name = stored.name;
+    e.versionMadeBy = h.versionMadeBy;
+    e.versionNeeded = h.versionNeeded;
+    e.flags = h.flags;
+    e.method = h.method;
+    e.dosTime = static_cast<std::uint32_t>(h.modDate) << 16 | h.modTime;
+    e.crc = h.crc;
+    e.compressedSize = h.compressedSize;
+    e.size = h.size;
+    e.internalAttributes = h.internalAttributes;
+    e.externalAttributes = h.externalAttributes;
+    e.offset = h.localHeaderOffset;
+    e.extra = stored.extra;
+    e.comment = stored.comment;
+    return e;
+}
+
 std::string extendedTimestamp(std::time_t modified)
 {
     std::string out;
-    put16(out, kExtendedTimestampId);
-    put16(out, 5);
+    zipformat::put16(out, kExtendedTimestampId);
+    zipformat::put16(out, 5);
     out.push_back(1); // modification time present
-    put32(out, static_cast<std::uint32_t>(modified));
+    zipformat::put32(out, static_cast<std::uint32_t>(modified));
     return out;
-}
-
-std::optional<std::string_view> findExtraField(std::string_view extra, std::uint16_t wanted)
-{
-    std::size_t at = 0;
-    while (at + 4 <= extra.size()) {
-        const std::uint16_t id = get16(extra, at);
-        const std::size_t size = get16(extra, at + 2);
-        if (at + 4 + size > extra.size())
-            break;
-        if (id == wanted)
-            return extra.substr(at + 4, size);
-        at += 4 + size;
-    }
-    return std::nullopt;
 }
 
 std::optional<std::time_t> findExtendedTimestamp(std::string_view extra)
 {
-    const std::optional<std::string_view> field = findExtraField(extra, kExtendedTimestampId);
+    const std::optional<std::string_view> field = zipformat::findExtraField(extra, kExtendedTimestampId);
     if (!field || field->size() < 5 || ((*field)[0] & 1) == 0)
         return std::nullopt;
-    return static_cast<std::time_t>(static_cast<std::int32_t>(get32(*field, 1)));
+    return static_cast<std::time_t>(static_cast<std::int32_t>(zipformat::get32(*field, 1)));
 }
 
 std::string encodeLocalHeader(const EntryInfo& entry, std::string_view extra)
 {
-    bool descriptor = (entry.flags & flag::Descriptor) != 0;
-    std::string out;
-    out.reserve(kLocalHeaderSize + entry.name.size() + extra.size());
-    put32(out, kLocalSignature);
-    put16(out, entry.versionNeeded);
-    put16(out, entry.flags);
-    put16(out, entry.method);
-    put32(out, entry.dosTime);
-    put32(out, descriptor ? 0 : entry.crc);
-    put32(out, descriptor ? 0 : entry.compressedSize);
-    put32(out, descriptor ? 0 : entry.size);
-    put16(out, static_cast<std::uint32_t>(entry.name.size()));
-    put16(out, static_cast<std::uint32_t>(extra.size()));
-    out += entry.name;
-    out += extra;
-    return out;
+    zipformat::LocalHeader h;
+    static_cast<zipformat::EntryFields&>(h) = fieldsOf(entry, extra);
+    if (entry.flags & flag::Descriptor)
+        h.crc = h.compressedSize = h.size = 0; // they follow the data
+    return zipformat::encodeLocalHeader(h) + entry.name + std::string(extra);
 }
 
 std::string encodeCentralHeader(const EntryInfo& entry)
 {
-    std::string out;
-    out.reserve(kCentralHeaderSize + entry.name.size() + entry.extra.size() + entry.comment.size());
-    put32(out, kCentralSignature);
-    put16(out, entry.versionMadeBy);
-    put16(out, entry.versionNeeded);
-    put16(out, entry.flags);
-    put16(out, entry.method);
-    put32(out, entry.dosTime);
-    put32(out, entry.crc);
-    put32(out, entry.compressedSize);
-    put32(out, entry.size);
-    put16(out, static_cast<std::uint32_t>(entry.name.size()));
-    put16(out, static_cast<std::uint32_t>(entry.extra.size()));
-    put16(out, static_cast<std::uint32_t>(entry.comment.size()));
-    put16(out, 0); // disk number
-    put16(out, entry.internalAttributes);
-    put32(out, entry.externalAttributes);
-    put32(out, static_cast<std::uint32_t>(entry.offset));
-    out += entry.name;
-    out += entry.extra;
-    out += entry.comment;
-    return out;
+    zipformat::CentralHeader h;
+    static_cast<zipformat::EntryFields&>(h) = fieldsOf(entry, entry.extra);
+    h.versionMadeBy = entry.versionMadeBy;
+    h.commentLength = length16(entry.comment.size());
+    h.internalAttributes = entry.internalAttributes;
+    h.externalAttributes = entry.externalAttributes;
+    h.localHeaderOffset = static_cast<std::uint32_t>(entry.offset);
+    return zipformat::encodeCentralHeader(h) + entry.name + entry.extra + entry.comment;
 }
 
 std::string encodeEndRecord(std::uint32_t entries, std::uint32_t directorySize,
                             std::uint32_t directoryOffset, std::string_view comment)
 {
-    std::string out;
-    put32(out, kEndSignature);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, entries);
-    put16(out, entries);
-    put32(out, directorySize);
-    put32(out, directoryOffset);
-    put16(out, static_cast<std::uint32_t>(comment.size()));
-    out += comment;
-    return out;
+    zipformat::EndRecord r;
+    r.entriesOnDisk = static_cast<std::uint16_t>(entries);
+    r.totalEntries = static_cast<std::uint16_t>(entries);
+    r.centralDirSize = directorySize;
+    r.centralDirOffset = directoryOffset;
+    r.commentLength = length16(comment.size());
+    return zipformat::encodeEndRecord(r) + std::string(comment);
 }
 
 std::string encodeDescriptor(const EntryInfo& entry)
 {
     std::string out;
-    put32(out, kDescriptorSignature);
-    put32(out, entry.crc);
-    put32(out, entry.compressedSize);
-    put32(out, entry.size);
+    zipformat::put32(out, zipformat::DescriptorSignature);
+    zipformat::put32(out, entry.crc);
+    zipformat::put32(out, entry.compressedSize);
+    zipformat::put32(out, entry.size);
     return out;
 }
 

@@ -6,21 +6,18 @@
 #include <string>
 #include <string_view>
 
-// The records of a ZIP archive: local header, central directory header and
-// end record, with the extended-timestamp extra field.
+#include "engines/format/ZipFormat.h"
+
+// The entries of an archive as the engines work with them, in and out of the
+// stored records (whose codec is shared with the archive component), with
+// the extended-timestamp extra field.
 namespace qvn::engines {
 
-inline constexpr std::uint32_t kLocalSignature = 0x04034B50;
-inline constexpr std::uint32_t kCentralSignature = 0x02014B50;
-inline constexpr std::uint32_t kEndSignature = 0x06054B50;
-inline constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
-inline constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
-inline constexpr std::size_t kLocalHeaderSize = 30;
-inline constexpr std::size_t kCentralHeaderSize = 46;
-inline constexpr std::size_t kEndRecordSize = 22;
 inline constexpr std::size_t kEncryptionHeaderSize = 12;
 // The largest size or position this engine handles: 2 GiB - 1.
 inline constexpr std::int64_t kMaxSize = 0x7FFFFFFF;
+// The most entries an archive holds: its end record counts them in 16 bits.
+inline constexpr std::size_t kMaxEntries = 0xFFFF;
 
 namespace flag {
 inline constexpr std::uint16_t Encrypted = 0x0001;
@@ -56,17 +53,20 @@ struct EntryInfo {
     bool encrypted() const { return (flags & flag::Encrypted) != 0; }
     bool isDirectory() const;
     bool isSymlink() const;
+    // Made on a system where "\" is an ordinary character of a name; on
+    // others it separates folders, as "/" does.
+    bool madeOnUnix() const;
     // The Unix permission bits when the entry was made on Unix, else nullopt.
     std::optional<std::uint32_t> unixMode() const;
     // Modification time: the extended timestamp when present, else DOS time.
     std::time_t modified() const;
 };
 
+// An entry from its stored central-directory record; the offset as stored.
+EntryInfo entryOf(const zipformat::CentralEntry& stored);
+
 // The extended-timestamp extra field carrying the modification time.
 std::string extendedTimestamp(std::time_t modified);
-// The data of the first extra-field block with an id; nullopt when there is
-// none or the blocks run past the end.
-std::optional<std::string_view> findExtraField(std::string_view extra, std::uint16_t id);
 std::optional<std::time_t> findExtendedTimestamp(std::string_view extra);
 
 // Local header of an entry, with the given extra field.

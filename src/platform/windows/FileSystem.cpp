@@ -4,6 +4,9 @@
 #include <bcrypt.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/FileSearch.h"
@@ -180,6 +183,52 @@ std::string createTempFile(std::string_view folderText, std::string_view prefix)
             throw FileError("Cannot create file \"" + text + "\". " + systemErrorMessage(code), code, text);
     }
     throw FileError("Cannot create file in \"" + folder + "\". " + systemErrorMessage(EEXIST), EEXIST, folder);
+}
+
+std::string createTempLink(std::string_view fileText, std::string_view prefix)
+{
+    const std::string text = expandPathText(fileText);
+    const std::string host = requireHostPath(text, "Cannot open file");
+    const std::string folderText = text.substr(0, text.rfind('\\') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string linkText = folderText + std::string(prefix) + randomNameCharacters() + ".tmp";
+        const std::string linkHost = requireHostPath(linkText, "Cannot create file");
+        if (::CreateHardLinkA(linkHost.c_str(), host.c_str(), nullptr))
+            return linkText;
+        const int code = detail::lastErrno();
+        if (code != EEXIST)
+            throw FileError("Cannot create file \"" + linkText + "\". " + systemErrorMessage(code), code, linkText);
+    }
+    throw FileError("Cannot create a second name for \"" + text + "\". " + systemErrorMessage(EEXIST), EEXIST, text);
+}
+
+namespace {
+
+// The volume and index of the file a path text names: one file has one pair, whatever its name.
+std::optional<std::pair<DWORD, std::uint64_t>> fileIdentity(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        return std::nullopt;
+    const HANDLE file = ::CreateFileA(host->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(file, &information) != FALSE;
+    ::CloseHandle(file);
+    if (!known)
+        return std::nullopt;
+    return std::make_pair(information.dwVolumeSerialNumber,
+                          (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow);
+}
+
+} // namespace
+
+bool sameFile(std::string_view first, std::string_view second)
+{
+    const auto a = fileIdentity(first);
+    return a && a == fileIdentity(second);
 }
 
 std::string executableDirectory()
