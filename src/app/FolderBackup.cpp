@@ -9,6 +9,7 @@
 #include "app/SecretText.h"
 #include "engines/EngineAbi.h"
 #include "platform/FileSystem.h"
+#include "platform/LocalTime.h"
 #include "zip/SkipReasons.h"
 #include "zip/TZip.h"
 
@@ -164,10 +165,7 @@ void Button4Click(ui::UiServices& ui, const settings::Settings& settings)
 
 std::tm localTimeNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return local;
+    return platform::localTime(std::time(nullptr));
 }
 
 std::string copyStamp(const std::tm& time)

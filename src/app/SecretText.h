@@ -1,8 +1,9 @@
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <utility>
+
+#include "platform/WipeMemory.h"
 
 namespace qvn::app {
 
@@ -11,7 +12,7 @@ namespace qvn::app {
 class SecretText {
 public:
     explicit SecretText(std::string value) : value_(std::move(value)) {}
-    ~SecretText() { ::explicit_bzero(value_.data(), value_.size()); }
+    ~SecretText() { platform::wipeMemory(value_.data(), value_.size()); }
     SecretText(const SecretText&) = delete;
     SecretText& operator=(const SecretText&) = delete;
 

@@ -1,6 +1,5 @@
 #include <CLI/CLI.hpp>
 
-#include <QApplication>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -8,35 +7,10 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "gui/QtUiServices.h"
-#include "gui/TFUploadDownload.h"
-#include "gui/TForm1.h"
 #include "main/Commands.h"
-#include "ui/EchoOff.h"
+#include "main/Window.h"
+#include "platform/Terminal.h"
 #include "ui/TerminalUi.h"
-
-namespace {
-
-int runGui(int argc, char** argv, const std::string& title, const std::optional<std::string>& config,
-           bool showTransferForm)
-{
-    QApplication application(argc, argv);
-    qvn::gui::QtUiServices ui(title);
-    std::optional<qvn::settings::Settings> settings;
-    if (!qvn::app::runGuarded(ui, [&] { settings = qvn::commands::loadSettings(config); }))
-        return 1;
-    qvn::gui::TForm1 form(ui, *settings);
-    ui.setMainWindow(&form);
-    form.show();
-    std::unique_ptr<qvn::gui::TFUploadDownload> transferForm;
-    if (showTransferForm && qvn::app::runGuarded(ui, [&] {
-            transferForm = std::make_unique<qvn::gui::TFUploadDownload>(ui, *settings, &form);
-        }))
-        transferForm->show();
-    return QApplication::exec();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,12 +35,12 @@ int main(int argc, char** argv)
     CLI11_PARSE(cli, argc, argv);
 
     if (cli.get_subcommands().empty())
-        return runGui(argc, argv, title, config, transferForm);
+        return qvn::commands::runWindow(argc, argv, title, config, transferForm);
 
     qvn::ui::TerminalUi ui(title, std::cin, std::cout, std::cerr, qvn::ui::standardInputIsTerminal());
     if (scramble->parsed()) {
         // A secret typed on a terminal is not shown.
-        const qvn::ui::EchoOff quiet;
+        const qvn::platform::EchoOff quiet;
         if (quiet.active())
             std::cerr << "Type the value to scramble (it is not shown), then Enter:" << std::endl;
         return qvn::commands::scrambleFromInput(ui, config, std::cin, std::cout);

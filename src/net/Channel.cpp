@@ -5,9 +5,11 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/write.hpp>
+#if QVN_FTPS
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
-#include <boost/asio/write.hpp>
+#endif
 
 #include "net/FtpError.h"
 
@@ -58,12 +60,20 @@ Channel::~Channel()
 
 asio::ip::tcp::socket& Channel::socket() noexcept
 {
-    return tls_ ? tls_->next_layer() : plain_;
+#if QVN_FTPS
+    if (tls_)
+        return tls_->next_layer();
+#endif
+    return plain_;
 }
 
 const asio::ip::tcp::socket& Channel::socket() const noexcept
 {
-    return tls_ ? tls_->next_layer() : plain_;
+#if QVN_FTPS
+    if (tls_)
+        return tls_->next_layer();
+#endif
+    return plain_;
 }
 
 void Channel::complete(Operation& operation, const error_code& ec, std::size_t count) noexcept
@@ -93,6 +103,7 @@ void Channel::connect(const asio::ip::tcp::endpoint& endpoint)
     plain_.set_option(asio::ip::tcp::no_delay(true));
 }
 
+#if QVN_FTPS
 void Channel::startTls(asio::ssl::context& context, const std::string& hostName, SSL_SESSION* session)
 {
     tls_ = std::make_unique<TlsStream>(std::move(plain_), context);
@@ -117,15 +128,19 @@ SSL_SESSION* Channel::tlsSession() const
 {
     return tls_ ? SSL_get1_session(tls_->native_handle()) : nullptr;
 }
+#endif
 
 void Channel::startRead()
 {
     read_.start();
     auto handler = [this](const error_code& ec, std::size_t count) { complete(read_, ec, count); };
-    if (tls_)
+#if QVN_FTPS
+    if (tls_) {
         tls_->async_read_some(asio::buffer(readBuffer_), handler);
-    else
-        plain_.async_read_some(asio::buffer(readBuffer_), handler);
+        return;
+    }
+#endif
+    plain_.async_read_some(asio::buffer(readBuffer_), handler);
 }
 
 std::string_view Channel::takeRead()
@@ -134,8 +149,12 @@ std::string_view Channel::takeRead()
     const error_code& ec = read_.error;
     // A peer that closes a TLS connection without close_notify ends the
     // stream too; whether the data was complete is the reply's to say.
-    if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
+    if (ec == asio::error::eof)
         return {};
+#if QVN_FTPS
+    if (ec == asio::ssl::error::stream_truncated)
+        return {};
+#endif
     if (ec)
         raiseConnectionError(ec);
     return {readBuffer_.data(), read_.bytes};
@@ -153,10 +172,13 @@ void Channel::startWrite(std::size_t count)
     write_.start();
     auto handler = [this](const error_code& ec, std::size_t written) { complete(write_, ec, written); };
     const auto data = asio::buffer(writeBuffer_.data(), count);
-    if (tls_)
+#if QVN_FTPS
+    if (tls_) {
         asio::async_write(*tls_, data, handler);
-    else
-        asio::async_write(plain_, data, handler);
+        return;
+    }
+#endif
+    asio::async_write(plain_, data, handler);
 }
 
 std::size_t Channel::takeWrite()
@@ -182,10 +204,12 @@ void Channel::write(std::string_view text)
 void Channel::startShutdown()
 {
     shutdown_.start();
+#if QVN_FTPS
     if (tls_) {
         tls_->async_shutdown([this](const error_code& ec) { complete(shutdown_, ec, 0); });
         return;
     }
+#endif
     error_code ignored;
     plain_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
     shutdown_.finish(ignored, 0);

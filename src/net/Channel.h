@@ -7,9 +7,11 @@
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/system/error_code.hpp>
+#if QVN_FTPS
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
-#include <boost/system/error_code.hpp>
+#endif
 
 #include "net/EventLoop.h"
 
@@ -18,7 +20,8 @@ namespace qvn::net {
 // One TCP connection of the client, plain or under TLS, with a read and a
 // write that can be pending at the same time. The buffers belong to the
 // channel, so no pending operation ever refers to memory of its caller; the
-// channel ends its pending operations before it goes.
+// channel ends its pending operations before it goes. TLS is there where
+// the build has a TLS library (QVN_FTPS).
 class Channel {
 public:
     Channel(EventLoop& loop, std::size_t bufferSize);
@@ -28,12 +31,16 @@ public:
 
     // Raise FtpConnectionError with the system's message on failure.
     void connect(const boost::asio::ip::tcp::endpoint& endpoint);
+#if QVN_FTPS
     // TLS client handshake, verifying the peer's certificate for hostName;
     // session, when given, is offered for resumption.
     void startTls(boost::asio::ssl::context& context, const std::string& hostName, SSL_SESSION* session);
     bool isTls() const noexcept { return tls_ != nullptr; }
     // The TLS session of this channel (one reference for the caller), or null.
     SSL_SESSION* tlsSession() const;
+#else
+    bool isTls() const noexcept { return false; }
+#endif
 
     // Reads into the channel's buffer: start, then takeRead() once readDone().
     void startRead();
@@ -80,8 +87,6 @@ private:
         void finish(const boost::system::error_code& ec, std::size_t count) noexcept;
     };
 
-    using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket>;
-
     boost::asio::ip::tcp::socket& socket() noexcept;
     const boost::asio::ip::tcp::socket& socket() const noexcept;
     // Ends an operation; a success is a sign of life for the time-outs.
@@ -91,7 +96,10 @@ private:
 
     EventLoop& loop_;
     boost::asio::ip::tcp::socket plain_;
+#if QVN_FTPS
+    using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket>;
     std::unique_ptr<TlsStream> tls_;
+#endif
     std::vector<char> readBuffer_;
     std::vector<char> writeBuffer_;
     Operation read_;

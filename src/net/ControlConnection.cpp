@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include <openssl/crypto.h>
-
 #include "net/FtpError.h"
+#include "platform/WipeMemory.h"
 
 namespace qvn::net {
 
@@ -22,9 +21,9 @@ public:
     ~Wiped()
     {
         if (text_ != nullptr)
-            OPENSSL_cleanse(text_->data(), text_->size());
+            platform::wipeMemory(text_->data(), text_->size());
         else
-            OPENSSL_cleanse(data_, size_);
+            platform::wipeMemory(data_, size_);
     }
 
 private:

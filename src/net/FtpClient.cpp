@@ -3,7 +3,9 @@
 #include <string>
 
 #include <boost/asio/ip/tcp.hpp>
+#if QVN_FTPS
 #include <boost/asio/ssl/context.hpp>
+#endif
 
 #include "net/Channel.h"
 #include "net/ControlConnection.h"
@@ -155,6 +157,10 @@ void FtpClient::connect(const FtpServer& server, std::string_view password)
 
 void FtpClient::protectControl(const std::string& host)
 {
+#if !QVN_FTPS
+    static_cast<void>(host);
+    throw FtpError(FtpsMissing);
+#else
     tlsContext_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
     tlsContext_->set_default_verify_paths();
     tlsContext_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -163,6 +169,7 @@ void FtpClient::protectControl(const std::string& host)
     tlsHost_ = host;
     expectPositive("AUTH TLS");
     control().channel().startTls(*tlsContext_, tlsHost_, nullptr);
+#endif
 }
 
 void FtpClient::logIn(std::string_view user, std::string_view password)

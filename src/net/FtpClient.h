@@ -13,11 +13,19 @@
 #include "net/FtpSettings.h"
 #include "net/WaitHook.h"
 
+#if QVN_FTPS
 namespace boost::asio::ssl {
 class context;
 }
+#endif
 
 namespace qvn::net {
+
+#if QVN_FTPS
+using TlsContext = boost::asio::ssl::context;
+#else
+struct TlsContext {}; // never made: this build refuses FTPS
+#endif
 
 class Channel;
 class ControlConnection;
@@ -116,7 +124,7 @@ private:
     ControlConnection& control();
 
     std::unique_ptr<EventLoop> loop_;
-    std::unique_ptr<boost::asio::ssl::context> tlsContext_;
+    std::unique_ptr<TlsContext> tlsContext_;
     std::unique_ptr<ControlConnection> control_;
     std::string tlsHost_;
     TransferType type_ = TransferType::Ascii;

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#if QVN_FTPS
 #include <boost/asio/ssl/context.hpp>
+#endif
 
 #include "net/Channel.h"
 #include "net/ControlConnection.h"
@@ -39,9 +41,11 @@ private:
     EventLoop& loop_;
 };
 
+#if QVN_FTPS
 struct SessionFree {
     void operator()(SSL_SESSION* session) const noexcept { SSL_SESSION_free(session); }
 };
+#endif
 
 // A name as it can be shown in a message.
 std::string printable(std::string_view name)
@@ -99,6 +103,7 @@ std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Chann
     std::optional<FtpReply> final;
     if (reply.isPositive())
         final = std::move(reply);
+#if QVN_FTPS
     if (tlsContext_) {
         try {
             const std::unique_ptr<SSL_SESSION, SessionFree> session(control().channel().tlsSession());
@@ -111,6 +116,7 @@ std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Chann
             throw;
         }
     }
+#endif
     return final;
 }
 

@@ -13,6 +13,14 @@ enum class TransferType { Ascii, Binary };
 // FTP) or "explicit" (AUTH TLS after the greeting, data under PROT P).
 enum class FtpTls { None, Explicit };
 
+// Whether this build protects connections: FTPS needs a TLS library (OpenSSL),
+// which the Windows build has none of.
+inline constexpr bool FtpsAvailable = QVN_FTPS != 0;
+// The refusal of FtpTls::Explicit where FTPS is not available.
+inline constexpr const char* FtpsMissing =
+    "FTPS (FtpTls = explicit) is not available in this build of qvnlink: it has no TLS library. "
+    "Use the Linux build for FTPS, or set FtpTls = none where plain FTP is acceptable.";
+
 // "none" or "explicit", any case; nullopt for anything else.
 std::optional<FtpTls> parseFtpTls(std::string_view text);
 

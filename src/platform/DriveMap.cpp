@@ -1,9 +1,9 @@
 #include "platform/DriveMap.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "platform/Error.h"
+#include "platform/HostSystem.h"
 #include "platform/PathComponents.h"
 #include "platform/Text.h"
 
@@ -16,24 +16,6 @@ char driveKey(char letter)
     if (!detail::isDriveLetter(letter))
         throw Error("'" + std::string(1, letter) + "' is not a drive letter");
     return detail::upperLetter(letter);
-}
-
-// An absolute host path with "." and ".." resolved and no trailing "/"
-// (except for "/" itself).
-std::string normalHostPath(std::string_view hostPath)
-{
-    std::string path = std::filesystem::absolute(std::filesystem::path(hostPath)).lexically_normal().string();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-// Whether hostPath lies in (or is) root.
-bool liesIn(std::string_view hostPath, std::string_view root)
-{
-    if (root == "/")
-        return true;
-    return hostPath.starts_with(root) && (hostPath.size() == root.size() || hostPath[root.size()] == '/');
 }
 
 } // namespace
@@ -54,12 +36,12 @@ std::optional<DriveType> parseDriveType(std::string_view name)
 
 DriveMap::DriveMap()
 {
-    drives_['Z'] = Drive{"/", DriveType::Fixed};
+    detail::addDefaultDrives(*this);
 }
 
 void DriveMap::map(char letter, std::string hostRoot, DriveType type)
 {
-    drives_[driveKey(letter)] = Drive{normalHostPath(hostRoot), type};
+    drives_[driveKey(letter)] = Drive{detail::normalHostPath(hostRoot), type};
 }
 
 void DriveMap::setType(char letter, DriveType type)
@@ -85,34 +67,31 @@ const Drive* DriveMap::find(char letter) const
 
 std::optional<std::string> DriveMap::toHostPath(std::string_view absolutePathText) const
 {
-    if (absolutePathText.size() < 2 || absolutePathText[1] != ':')
-        return std::nullopt;
-    const Drive* drive = find(absolutePathText[0]);
+    const Drive* drive = absolutePathText.size() >= 2 && absolutePathText[1] == ':' ? find(absolutePathText[0]) : nullptr;
     if (drive == nullptr)
-        return std::nullopt;
-    const std::string below = detail::joinComponents(detail::pathComponents(absolutePathText.substr(2)), '/');
+        return detail::unmappedHostPath(absolutePathText);
+    const std::string below =
+        detail::joinComponents(detail::pathComponents(absolutePathText.substr(2)), detail::hostSeparator);
     if (below.empty())
         return drive->hostRoot;
-    return drive->hostRoot == "/" ? "/" + below : drive->hostRoot + "/" + below;
+    const bool atRoot = !drive->hostRoot.empty() && drive->hostRoot.back() == detail::hostSeparator;
+    return drive->hostRoot + (atRoot ? "" : std::string(1, detail::hostSeparator)) + below;
 }
 
 std::string DriveMap::toPathText(std::string_view hostPath) const
 {
-    const std::string path = normalHostPath(hostPath);
-    char bestLetter = 'Z';
-    std::size_t bestLength = 0;
-    bool found = false;
-    for (const auto& [letter, drive] : drives_) {
-        if (liesIn(path, drive.hostRoot) && (!found || drive.hostRoot.size() > bestLength)) {
-            bestLetter = letter;
-            bestLength = drive.hostRoot.size();
-            found = true;
-        }
+    const std::string path = detail::normalHostPath(hostPath);
+    const std::pair<const char, Drive>* best = nullptr;
+    for (const auto& entry : drives_) {
+        if (detail::liesIn(path, entry.second.hostRoot)
+            && (best == nullptr || entry.second.hostRoot.size() > best->second.hostRoot.size()))
+            best = &entry;
     }
-    // Without a drive that holds the path, Z: stands for "/" as it does by default.
-    const std::string_view below = found ? std::string_view(path).substr(bestLength == 1 ? 0 : bestLength) : path;
-    std::string text = std::string(1, bestLetter) + ":\\";
-    text += detail::joinComponents(detail::pathComponents(below), '\\');
+    if (best == nullptr)
+        return detail::unmappedPathText(path);
+    std::string text = std::string(1, best->first) + ":\\";
+    text += detail::joinComponents(detail::pathComponents(std::string_view(path).substr(best->second.hostRoot.size())),
+                                   '\\');
     return text;
 }
 

@@ -9,19 +9,12 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/HostSystem.h"
 #include "platform/ShareLocks.h"
 
 namespace qvn::platform {
 
 namespace {
-
-const char* const sharingViolation = "The process cannot access the file because it is being used by another process.";
-
-[[noreturn]] void openFailed(std::string_view verb, std::string_view pathText, int code)
-{
-    const std::string reason = code == EBUSY ? sharingViolation : systemErrorMessage(code);
-    throw FileError(std::string(verb) + " \"" + std::string(pathText) + "\". " + reason, code, std::string(pathText));
-}
 
 int openFlags(Access access, Disposition disposition)
 {
@@ -67,39 +60,15 @@ File File::open(std::string_view pathText, Access access, Share share, Dispositi
 
     const int fd = ::open(host.c_str(), openFlags(access, disposition), 0666);
     if (fd < 0)
-        openFailed(verb, pathText, errno);
+        detail::openFailed(verb, pathText, errno);
     File file(fd, std::string(pathText));
     if (const int code = refusal(fd, access, disposition); code != 0)
-        openFailed(verb, pathText, code);
+        detail::openFailed(verb, pathText, code);
     if (!detail::claimShareMarkers(fd, access, share))
-        openFailed(verb, pathText, errno);
+        detail::openFailed(verb, pathText, errno);
     if (disposition == Disposition::CreateAlways && ::ftruncate(fd, 0) != 0)
-        openFailed(verb, pathText, errno);
+        detail::openFailed(verb, pathText, errno);
     return file;
-}
-
-File::File(int fd, std::string pathText) noexcept : fd_(fd), pathText_(std::move(pathText)) {}
-
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), pathText_(std::move(other.pathText_))
-{
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        pathText_ = std::move(other.pathText_);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 std::size_t File::read(void* buffer, std::size_t size)
@@ -142,11 +111,6 @@ std::int64_t File::seek(std::int64_t offset, SeekFrom from)
     return position;
 }
 
-std::int64_t File::position()
-{
-    return seek(0, SeekFrom::Current);
-}
-
 std::int64_t File::size()
 {
     struct stat status {};
@@ -174,21 +138,6 @@ void File::writeBehind(std::int64_t start, std::int64_t length, std::int64_t set
     if (settledLength > 0)
         ::sync_file_range(fd_, settledStart, settledLength,
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-}
-
-void File::close()
-{
-    if (fd_ < 0)
-        return;
-    // The descriptor is gone after close whatever it reports.
-    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR)
-        fail("Cannot close file");
-}
-
-void File::fail(std::string_view what) const
-{
-    const int code = errno;
-    throw FileError(std::string(what) + " \"" + pathText_ + "\". " + systemErrorMessage(code), code, pathText_);
 }
 
 } // namespace qvn::platform

@@ -1,12 +1,9 @@
 #include "platform/FileSearch.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "platform/FileSystem.h"
+#include "platform/HostSystem.h"
 #include "platform/PathComponents.h"
 #include "platform/Text.h"
 
@@ -17,25 +14,6 @@ namespace {
 bool isDotEntry(std::string_view name)
 {
     return name == "." || name == "..";
-}
-
-// The attributes the system would report for a host entry: hidden for a
-// dot name, read-only without the owner's write bit, archive for a regular
-// file, system for anything that is neither file nor folder.
-unsigned attributesOf(std::string_view name, const struct stat& status)
-{
-    unsigned attributes = 0;
-    if (S_ISDIR(status.st_mode))
-        attributes |= attr::Directory;
-    else if (S_ISREG(status.st_mode))
-        attributes |= attr::Archive;
-    else
-        attributes |= attr::SysFile;
-    if ((status.st_mode & S_IWUSR) == 0)
-        attributes |= attr::ReadOnly;
-    if (name.starts_with('.') && !isDotEntry(name))
-        attributes |= attr::Hidden;
-    return attributes;
 }
 
 bool matchesPlain(std::string_view name, std::string_view pattern)
@@ -65,10 +43,6 @@ bool matchesPlain(std::string_view name, std::string_view pattern)
     return p == pattern.size();
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 } // namespace
 
 bool matchesWildcard(std::string_view name, std::string_view pattern)
@@ -87,10 +61,8 @@ std::vector<SearchRec> findFiles(std::string_view patternText, unsigned attrMask
     if (folderText.empty())
         folderText = getCurrentDir();
     const std::optional<std::string> folder = hostPathOf(folderText);
-    if (!folder)
-        return {};
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder->c_str()));
-    if (!dir)
+    const std::optional<std::vector<detail::HostEntry>> entries = folder ? detail::listHostFolder(*folder) : std::nullopt;
+    if (!entries)
         return {};
 
     // A drive's root has no "." and ".." entries on the system.
@@ -99,20 +71,11 @@ std::vector<SearchRec> findFiles(std::string_view patternText, unsigned attrMask
     const unsigned excluded = (attr::Hidden | attr::SysFile | attr::Directory) & ~attrMask;
 
     std::vector<SearchRec> found;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if ((atDriveRoot && isDotEntry(name)) || !matchesWildcard(name, namePattern))
+    for (const detail::HostEntry& entry : *entries) {
+        if ((atDriveRoot && isDotEntry(entry.name)) || !matchesWildcard(entry.name, namePattern)
+            || (entry.attributes & excluded) != 0)
             continue;
-        const std::string hostPath = *folder + (*folder == "/" ? "" : "/") + std::string(name);
-        struct stat status {};
-        // A dangling link still shows, as the link itself.
-        if (::stat(hostPath.c_str(), &status) != 0 && ::lstat(hostPath.c_str(), &status) != 0)
-            continue;
-        const unsigned attributes = attributesOf(name, status);
-        if ((attributes & excluded) != 0)
-            continue;
-        found.push_back(SearchRec{std::string(name), attributes, S_ISREG(status.st_mode) ? status.st_size : 0,
-                                  status.st_mtime});
+        found.push_back(SearchRec{entry.name, entry.attributes, entry.size, entry.modified});
     }
     // Listed in name order as the system's file systems do, "." and ".." first.
     std::sort(found.begin(), found.end(), [](const SearchRec& a, const SearchRec& b) {
@@ -128,20 +91,17 @@ std::vector<SearchRec> findFiles(std::string_view patternText, unsigned attrMask
 std::optional<SearchRec> findFile(std::string_view pathText)
 {
     const std::optional<std::string> host = hostPathOf(pathText);
-    struct stat status {};
-    if (!host || ::stat(host->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    const std::optional<detail::HostEntry> file = host ? detail::hostFile(*host) : std::nullopt;
+    if (!file)
         return std::nullopt;
-    const std::string name = extractFileName(expandPathText(pathText));
-    return SearchRec{name, attributesOf(name, status), status.st_size, status.st_mtime};
+    return SearchRec{extractFileName(expandPathText(pathText)), file->attributes, file->size, file->modified};
 }
 
 unsigned fileAttributes(std::string_view pathText)
 {
     const std::optional<std::string> host = hostPathOf(pathText);
-    struct stat status {};
-    if (!host || ::stat(host->c_str(), &status) != 0)
-        return 0xFFFFFFFF;
-    return attributesOf(extractFileName(expandPathText(pathText)), status);
+    const std::optional<unsigned> attributes = host ? detail::hostAttributes(*host) : std::nullopt;
+    return attributes ? *attributes : 0xFFFFFFFF;
 }
 
 } // namespace qvn::platform

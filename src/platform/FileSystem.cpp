@@ -21,24 +21,6 @@ namespace qvn::platform {
 
 namespace {
 
-bool isNetworkPath(std::string_view text)
-{
-    return text.size() >= 2 && detail::isSeparator(text[0]) && detail::isSeparator(text[1]);
-}
-
-bool hasDriveLetter(std::string_view text)
-{
-    return text.size() >= 2 && text[1] == ':' && detail::isDriveLetter(text[0]);
-}
-
-// The drive a root text names ("C:\", "c:", "" for the current one).
-const Drive* driveOfRoot(std::string_view rootText)
-{
-    if (rootText.empty())
-        return driveMap().find(getCurrentDir()[0]);
-    return hasDriveLetter(rootText) ? driveMap().find(rootText[0]) : nullptr;
-}
-
 bool statPath(std::string_view pathText, struct stat& status)
 {
     const std::optional<std::string> host = hostPathOf(pathText);
@@ -100,51 +82,6 @@ void copyContent(File& source, File& target)
 }
 
 } // namespace
-
-std::string expandPathText(std::string_view pathText)
-{
-    if (pathText.empty() || isNetworkPath(pathText))
-        return std::string(pathText);
-    std::string absolute;
-    if (hasDriveLetter(pathText)) {
-        if (pathText.size() > 2 && detail::isSeparator(pathText[2])) {
-            absolute = pathText;
-        } else {
-            // "C:x": from the current directory when it is on C:, else from C:'s root.
-            const std::string current = getCurrentDir();
-            const bool sameDrive = detail::upperLetter(current[0]) == detail::upperLetter(pathText[0]);
-            absolute = (sameDrive ? current : std::string(pathText.substr(0, 2))) + "\\" + std::string(pathText.substr(2));
-        }
-    } else if (detail::isSeparator(pathText[0])) {
-        absolute = getCurrentDir().substr(0, 2) + std::string(pathText);
-    } else {
-        absolute = getCurrentDir() + "\\" + std::string(pathText);
-    }
-    std::string text{detail::upperLetter(absolute[0]), ':', '\\'};
-    text += detail::joinComponents(detail::pathComponents(std::string_view(absolute).substr(2)), '\\');
-    return text;
-}
-
-std::optional<std::string> hostPathOf(std::string_view pathText)
-{
-    if (pathText.empty())
-        return std::nullopt;
-    return driveMap().toHostPath(expandPathText(pathText));
-}
-
-std::string requireHostPath(std::string_view pathText, std::string_view verb)
-{
-    std::optional<std::string> host = hostPathOf(pathText);
-    if (!host)
-        throw FileError(std::string(verb) + " \"" + std::string(pathText) + "\". " + systemErrorMessage(ENOENT), ENOENT,
-                        std::string(pathText));
-    return std::move(*host);
-}
-
-std::string pathTextOf(std::string_view hostPath)
-{
-    return driveMap().toPathText(hostPath);
-}
 
 bool fileExists(std::string_view pathText)
 {
@@ -258,25 +195,25 @@ bool setCurrentDir(std::string_view pathText)
     return ::chdir(host->c_str()) == 0;
 }
 
-void changeDir(std::string_view pathText)
-{
-    if (!setCurrentDir(pathText)) {
-        const int code = errno;
-        throw InOutError("Cannot change directory to \"" + std::string(pathText) + "\". " + systemErrorMessage(code), code,
-                         std::string(pathText));
-    }
-}
+struct CurrentDirGuard::Saved {
+    int folder; // open for the way back, even after a rename
+};
 
-CurrentDirGuard::CurrentDirGuard() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+CurrentDirGuard::CurrentDirGuard()
+{
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+        saved_ = std::make_unique<Saved>(Saved{folder});
+}
 
 CurrentDirGuard::~CurrentDirGuard()
 {
-    if (folder_ < 0)
+    if (!saved_)
         return;
     // Nothing to report from a destructor: a folder that can no longer be
     // entered leaves the current directory where the scope left it.
-    [[maybe_unused]] const int entered = ::fchdir(folder_);
-    ::close(folder_);
+    [[maybe_unused]] const int entered = ::fchdir(saved_->folder);
+    ::close(saved_->folder);
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists)
@@ -374,31 +311,6 @@ std::string createTempFile(std::string_view folderText, std::string_view prefix)
 std::string executableDirectory()
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-DriveType driveType(std::string_view rootText)
-{
-    const Drive* drive = driveOfRoot(rootText);
-    return drive == nullptr ? DriveType::NoRootDir : drive->type;
-}
-
-std::optional<std::string> volumeLabel(std::string_view rootText)
-{
-    const Drive* drive = driveOfRoot(rootText);
-    struct stat status {};
-    if (drive == nullptr || ::stat(drive->hostRoot.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return std::nullopt;
-
-    const std::string labelPath = drive->hostRoot + (drive->hostRoot == "/" ? "" : "/") + ".windows-label";
-    const int fd = ::open(labelPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::string();
-    // A label is short; its first line is all that counts.
-    char buffer[512];
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    const std::string_view content(buffer, count > 0 ? static_cast<std::size_t>(count) : 0);
-    return std::string(content.substr(0, content.find_first_of(std::string_view("\r\n\0", 3))));
 }
 
 } // namespace qvn::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +68,8 @@ public:
     CurrentDirGuard& operator=(const CurrentDirGuard&) = delete;
 
 private:
-    int folder_; // the folder open for the way back; -1 when it could not be
+    struct Saved; // the way back to the folder; none when it could not be kept
+    std::unique_ptr<Saved> saved_;
 };
 
 // Copy a file's content, permission bits and modification time, as the

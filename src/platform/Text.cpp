@@ -63,6 +63,15 @@ std::string upperCase(std::string_view text)
     return result;
 }
 
+std::string lowerCase(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
 std::string extractFileName(std::string_view path)
 {
     return std::string(path.substr(nameStart(path)));

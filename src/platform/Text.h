@@ -17,6 +17,8 @@ std::string intToStr(std::int64_t value);
 
 // ASCII letters a-z to A-Z; every other byte unchanged.
 std::string upperCase(std::string_view text);
+// The same text with the ASCII letters in lower case.
+std::string lowerCase(std::string_view text);
 
 // The name part of a path: the text after its last "\" or ":".
 std::string extractFileName(std::string_view path);

@@ -1,13 +1,12 @@
 #include "platform/WholeFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 
 #include "platform/Error.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "platform/HostSystem.h"
 #include "platform/Text.h"
 
 namespace qvn::platform {
@@ -31,14 +30,6 @@ struct TemporaryFile {
     }
 };
 
-// The mode a newly created file gets: read-write for all, less the umask.
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
 } // namespace
 
 void writeFileWhole(std::string_view pathText, std::string_view data)
@@ -53,8 +44,7 @@ void writeFileWhole(std::string_view pathText, std::string_view data)
     try {
         File file = File::open(temporary.pathText, Access::Write, Share::Exclusive);
         file.write(data.data(), data.size());
-        if (::fchmod(file.descriptor(), newFileMode()) != 0)
-            cannotCreate(pathText, errno);
+        detail::giveNewFileMode(file);
         file.sync();
         file.close();
     } catch (const FileError& error) {

@@ -1,26 +1,16 @@
 #include "settings/Settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <ini.h>
+#include <filesystem>
+#include <utility>
 
 #include "platform/Text.h"
+#include "platform/UserFiles.h"
+#include "settings/IniText.h"
 
 namespace qvn::settings {
 
 namespace {
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::string environment(const char* name)
 {
@@ -28,65 +18,34 @@ std::string environment(const char* name)
     return value ? value : "";
 }
 
-// Closes a descriptor on every path.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::string readPrivateFile(const std::string& path)
 {
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) {
-        const int code = errno;
-        throw SettingsError("Cannot read the settings file " + path + ": " + systemErrorMessage(code), code, path);
+    platform::GuardedFile file;
+    try {
+        file = platform::readGuardedFile(path);
+    } catch (const platform::FileError& error) {
+        throw SettingsError("Cannot read the settings file " + path + ": " + error.what(), error.systemCode(), path);
     }
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) {
-        const int code = errno;
-        throw SettingsError("Cannot read the settings file " + path + ": " + systemErrorMessage(code), code, path);
-    }
-    if (!S_ISREG(info.st_mode))
+    switch (file.exposure) {
+    case platform::Exposure::Private:
+        break;
+    case platform::Exposure::NotRegular:
         throw SettingsError("The settings file " + path +
                                 " is not a regular file.\n"
                                 "Name the INI file with --config PATH or $QVNLINK_CONFIG.",
                             0, path);
-    if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0)
+    case platform::Exposure::ReadableByOthers:
         throw SettingsError("The settings file " + path +
                                 " can be read by other users, but it holds passwords.\n"
-                                "Make it private with: chmod 600 " + path,
+                                "Make it private with: " + platform::makePrivateAdvice(path),
                             0, path);
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    case platform::Exposure::ChangeableByOthers:
         throw SettingsError("The settings file " + path +
                                 " can be changed by other users, but it says where files go and with which account.\n"
-                                "Make it private with: chmod 600 " + path,
+                                "Make it private with: " + platform::makePrivateAdvice(path),
                             0, path);
-    std::string content;
-    char buffer[4096];
-    while (true) {
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int code = errno;
-            throw SettingsError("Cannot read the settings file " + path + ": " + systemErrorMessage(code), code, path);
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(got));
     }
-    return content;
-}
-
-int storeValue(void* user, const char* section, const char* name, const char* value)
-{
-    auto& values = *static_cast<std::map<std::string, std::map<std::string, std::string>>*>(user);
-    values[lower(section)][lower(name)] = value;
-    return 1;
+    return std::move(file.content);
 }
 
 int hexDigit(char c)
@@ -108,15 +67,12 @@ std::string Settings::locate(const std::optional<std::string>& configArgument)
         return *configArgument;
     if (const std::string fromEnvironment = environment("QVNLINK_CONFIG"); !fromEnvironment.empty())
         return fromEnvironment;
-    std::string base = environment("XDG_CONFIG_HOME");
-    if (base.empty())
-        base = environment("HOME") + "/.config";
-    return base + "/qvnlink/qvnlink.ini";
+    return platform::userFile(platform::UserFolder::Config, "qvnlink/qvnlink.ini").value_or("qvnlink.ini");
 }
 
 Settings Settings::load(const std::string& path)
 {
-    if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
+    if (platform::hostPathMissing(path)) {
         Settings settings;
         settings.path_ = path;
         settings.fileExists_ = false;
@@ -129,19 +85,21 @@ Settings Settings::parse(const std::string& text, const std::string& path)
 {
     Settings settings;
     settings.path_ = path;
-    const int errorLine = ini_parse_string(text.c_str(), storeValue, &settings.values_);
-    if (errorLine != 0)
-        throw SettingsError("The settings file " + path + " has an error on line " + std::to_string(errorLine) + ".",
+    IniText ini = readIniText(text);
+    if (ini.errorLine)
+        throw SettingsError("The settings file " + path + " has an error on line " + std::to_string(*ini.errorLine) +
+                                ".",
                             0, path);
+    settings.values_ = std::move(ini.values);
     return settings;
 }
 
 std::optional<std::string> Settings::find(const std::string& section, const std::string& key) const
 {
-    const auto inSection = values_.find(lower(section));
+    const auto inSection = values_.find(platform::lowerCase(section));
     if (inSection == values_.end())
         return std::nullopt;
-    const auto value = inSection->second.find(lower(key));
+    const auto value = inSection->second.find(platform::lowerCase(key));
     if (value == inSection->second.end())
         return std::nullopt;
     return value->second;
@@ -220,7 +178,7 @@ platform::DriveMap Settings::driveMap() const
     };
     if (const auto drives = values_.find("drives"); drives != values_.end())
         for (const auto& [key, folder] : drives->second) {
-            if (folder.empty() || folder.front() != '/')
+            if (folder.empty() || !std::filesystem::path(folder).is_absolute())
                 fail("Drives", key, "must name an absolute host folder in");
             map.map(letterOf("Drives", key), folder);
         }

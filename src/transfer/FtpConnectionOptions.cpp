@@ -33,6 +33,8 @@ FtpConnectionOptions ftpConnectionOptions(const settings::Settings& settings)
             throw settings::SettingsError("The setting [Connection] FtpTls must be none or explicit in " +
                                               settings.path() + ".",
                                           0, "[Connection] FtpTls");
+        if (*parsed == net::FtpTls::Explicit && !net::FtpsAvailable)
+            throw settings::SettingsError(std::string(net::FtpsMissing), 0, "[Connection] FtpTls");
         options.tls = *parsed;
     }
     options.timeouts.connect = seconds(settings, "ConnectTimeout", 30);

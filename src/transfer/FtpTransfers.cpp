@@ -32,7 +32,11 @@ std::string plainFileName(const std::string& pathText)
 bool endsTheRun(const platform::FileError& error, const std::string& localFolder)
 {
     const int code = error.systemCode();
-    return code == ENOSPC || code == EDQUOT || code == EROFS ||
+#ifdef EDQUOT // no quotas in Windows' error numbers: a full quota is ENOSPC there
+    if (code == EDQUOT)
+        return true;
+#endif
+    return code == ENOSPC || code == EROFS ||
            (code == ENOENT && !platform::directoryExists(localFolder));
 }
 

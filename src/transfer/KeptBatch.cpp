@@ -4,6 +4,7 @@
 
 #include "platform/FileSearch.h"
 #include "platform/FileSystem.h"
+#include "platform/LocalTime.h"
 
 namespace qvn::transfer {
 
@@ -18,8 +19,7 @@ std::string withoutTrailingSeparators(std::string folder)
 
 std::string timeStamp(std::time_t now)
 {
-    std::tm local{};
-    ::localtime_r(&now, &local);
+    const std::tm local = platform::localTime(now);
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;

@@ -2,30 +2,10 @@
 
 namespace qvn::ui {
 
-namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
-} // namespace
-
-TerminalTransferProgress::TerminalTransferProgress(TerminalLine* line) : line_(line)
-{
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, &previous_);
-}
+TerminalTransferProgress::TerminalTransferProgress(TerminalLine* line) : line_(line) {}
 
 TerminalTransferProgress::~TerminalTransferProgress()
 {
-    ::sigaction(SIGINT, &previous_, nullptr);
     if (line_ != nullptr)
         line_->end();
 }
@@ -49,7 +29,7 @@ void TerminalTransferProgress::update(const TransferStatus& status)
 
 bool TerminalTransferProgress::cancelRequested() const
 {
-    return interrupted != 0;
+    return interrupts_.interrupted();
 }
 
 } // namespace qvn::ui

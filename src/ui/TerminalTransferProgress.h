@@ -1,9 +1,9 @@
 #pragma once
 
 #include <chrono>
-#include <csignal>
 #include <string>
 
+#include "ui/InterruptCatcher.h"
 #include "ui/TerminalLine.h"
 #include "ui/TransferProgress.h"
 
@@ -27,7 +27,7 @@ public:
 
 private:
     TerminalLine* line_;
-    struct sigaction previous_ {};
+    InterruptCatcher interrupts_;
     TransferRate rate_;
     std::chrono::steady_clock::time_point lastShown_;
     std::string lastPhase_;

@@ -1,11 +1,8 @@
 #include "ui/TerminalUi.h"
 
-#include "ui/EchoOff.h"
-
+#include "platform/Terminal.h"
 #include "ui/TerminalProgress.h"
 #include "ui/TerminalTransferProgress.h"
-
-#include <unistd.h>
 
 #include <istream>
 #include <ostream>
@@ -106,7 +103,7 @@ std::optional<std::string> TerminalUi::inputBox(const InputBoxRequest& request)
     out_.flush();
     std::string line;
     {
-        const std::optional<EchoOff> echoOff = request.secret && interactive_ ? std::make_optional<EchoOff>() : std::nullopt;
+        const std::optional<platform::EchoOff> echoOff = request.secret && interactive_ ? std::make_optional<platform::EchoOff>() : std::nullopt;
         if (!std::getline(in_, line))
             return std::nullopt;
         if (echoOff && echoOff->active())
@@ -143,19 +140,19 @@ public:
 
 std::unique_ptr<ProgressDialog> TerminalUi::createProgressDialog(ProgressDialog::CancelListener)
 {
-    if (::isatty(STDERR_FILENO) == 1)
+    if (platform::isTerminal(platform::StandardStream::Error))
         return std::make_unique<TerminalProgress>(err_);
     return std::make_unique<SilentProgress>();
 }
 
 std::unique_ptr<TransferProgress> TerminalUi::beginTransferProgress()
 {
-    return std::make_unique<TerminalTransferProgress>(::isatty(STDERR_FILENO) == 1 ? &line_ : nullptr);
+    return std::make_unique<TerminalTransferProgress>(platform::isTerminal(platform::StandardStream::Error) ? &line_ : nullptr);
 }
 
 bool standardInputIsTerminal()
 {
-    return ::isatty(STDIN_FILENO) == 1;
+    return platform::isTerminal(platform::StandardStream::Input);
 }
 
 } // namespace qvn::ui

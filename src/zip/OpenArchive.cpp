@@ -107,11 +107,13 @@ void TZip::ReadDirectory()
     if (end.totalEntries == 0)
         return;
     if (EOCH.CentralDirDisk != EOCH.ThisDiskNumber) {
+        // The open file belongs to the disk that leaves the drive (and while
+        // it is open, Windows lets nobody write that disk's file).
+        file.close();
         // The end record counts disks from 0, the labels from 1.
         if (!RequestSpanDisk(ui_, ZipFileName, checkedAdd(EOCH.CentralDirDisk, 1)))
             return;
         // The directory starts on the disk now in the drive.
-        file.close();
         file = openArchiveForReading(ZipFileName);
     }
     if (!ReadCentralDirectory(*this, file, end)) {

@@ -1,20 +1,8 @@
 #include "zipcli/InterruptibleUi.h"
 
-#include <csignal>
-#include <signal.h>
-
 namespace qvn::zipcli {
 
 namespace {
-
-volatile std::sig_atomic_t pendingInterrupt = 0;
-volatile std::sig_atomic_t seenInterrupt = 0;
-
-extern "C" void noteInterrupt(int)
-{
-    pendingInterrupt = 1;
-    seenInterrupt = 1;
-}
 
 // The terminal's progress dialog, through which an interrupt reaches the run
 // for as long as the dialog lives.
@@ -41,36 +29,21 @@ private:
 
 } // namespace
 
-InterruptibleUi::~InterruptibleUi()
-{
-    if (catching_)
-        std::signal(SIGINT, SIG_DFL);
-}
-
 void InterruptibleUi::catchInterrupts()
 {
-    // Without SA_RESTART, so that a read waiting for an answer ends.
-    struct sigaction action {};
-    action.sa_handler = noteInterrupt;
-    sigemptyset(&action.sa_mask);
-    pendingInterrupt = 0;
-    seenInterrupt = 0;
-    ::sigaction(SIGINT, &action, nullptr);
-    catching_ = true;
+    interrupts_.emplace(ui::InterruptCatcher::WaitingReads::End);
 }
 
 bool InterruptibleUi::interrupted() const
 {
-    return seenInterrupt != 0;
+    return interrupts_ && interrupts_->interrupted();
 }
 
 void InterruptibleUi::processMessages()
 {
     TerminalUi::processMessages();
-    if (pendingInterrupt != 0 && cancelRun_) {
-        pendingInterrupt = 0;
+    if (interrupts_ && cancelRun_ && interrupts_->takeInterrupt())
         cancelRun_();
-    }
 }
 
 std::unique_ptr<ui::ProgressDialog> InterruptibleUi::createProgressDialog(ui::ProgressDialog::CancelListener onCancel)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "ui/InterruptCatcher.h"
 #include "ui/TerminalUi.h"
 
 namespace qvn::zipcli {
@@ -11,7 +14,6 @@ namespace qvn::zipcli {
 class InterruptibleUi : public ui::TerminalUi {
 public:
     using TerminalUi::TerminalUi;
-    ~InterruptibleUi() override;
 
     // Installs the interrupt handler; until then Ctrl-C ends the process.
     void catchInterrupts();
@@ -23,7 +25,7 @@ public:
 
 private:
     ui::ProgressDialog::CancelListener cancelRun_;
-    bool catching_ = false;
+    std::optional<ui::InterruptCatcher> interrupts_;
 };
 
 } // namespace qvn::zipcli

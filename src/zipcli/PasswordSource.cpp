@@ -1,6 +1,6 @@
 #include "zipcli/PasswordSource.h"
 
-#include "ui/EchoOff.h"
+#include "platform/Terminal.h"
 
 #include <cstdlib>
 #include <istream>
@@ -23,7 +23,7 @@ std::string readPassword(const PasswordSource& source, std::istream& in, std::os
     prompt.flush();
     std::string line;
     {
-        const ui::EchoOff echoOff;
+        const platform::EchoOff echoOff;
         if (!std::getline(in, line))
             throw std::runtime_error("no password was given");
         if (echoOff.active())

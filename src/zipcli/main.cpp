@@ -1,5 +1,4 @@
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
 #include <exception>
 #include <iostream>
@@ -9,6 +8,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/Terminal.h"
 #include "settings/Settings.h"
 #include "zipcli/InterruptibleUi.h"
 #include "zipcli/OptionFlags.h"
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     }
 
     InterruptibleUi ui("qvnzip", std::cin, std::cout, std::cerr, qvn::ui::standardInputIsTerminal());
-    std::ostream* rateReport = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr;
+    std::ostream* rateReport = qvn::platform::isTerminal(qvn::platform::StandardStream::Error) ? &std::cerr : nullptr;
     try {
         qvn::platform::setDriveMap(qvn::settings::Settings::load(qvn::settings::Settings::locate(config)).driveMap());
         const std::string archiveText = pathTextOfArgument(archive);

@@ -7,6 +7,18 @@
 namespace qvn::platform {
 namespace {
 
+#ifdef _WIN32
+// On Windows a letter that is not mapped is the system's own drive, and host
+// paths are Windows paths.
+DriveMap sampleMap()
+{
+    DriveMap map;
+    map.map('C', "Y:\\srv\\c");
+    map.map('d', "Y:\\srv\\d\\");
+    map.map('E', "Y:\\srv\\c\\sub", DriveType::Removable);
+    return map;
+}
+#else
 DriveMap sampleMap()
 {
     DriveMap map;
@@ -15,12 +27,50 @@ DriveMap sampleMap()
     map.map('E', "/srv/c/sub", DriveType::Removable);
     return map;
 }
+#endif
 
 struct HostCase {
     const char* text;
     const char* host; // nullptr: no host path
 };
 
+#ifdef _WIN32
+TEST(DriveMap, TurnsAbsolutePathTextsIntoHostPaths)
+{
+    const HostCase cases[] = {
+        {"C:\\data\\report.pdf", "Y:\\srv\\c\\data\\report.pdf"},
+        {"c:/data//report.pdf\\", "Y:\\srv\\c\\data\\report.pdf"},
+        {"C:\\data\\old\\..\\report.pdf", "Y:\\srv\\c\\data\\report.pdf"},
+        {"C:\\..\\..\\report.pdf", "Y:\\srv\\c\\report.pdf"},
+        {"C:\\", "Y:\\srv\\c"},
+        {"D:\\x", "Y:\\srv\\d\\x"},
+        {"e:\\x", "Y:\\srv\\c\\sub\\x"},
+        {"Q:\\x", "Q:\\x"},
+        {"\\\\server\\share\\x", "\\\\server\\share\\x"},
+    };
+    const DriveMap map = sampleMap();
+    for (const HostCase& c : cases)
+        EXPECT_EQ(map.toHostPath(c.text).value_or("<none>"), c.host) << c.text;
+}
+
+TEST(DriveMap, TurnsHostPathsIntoPathTextsThroughTheLongestRoot)
+{
+    const HostCase cases[] = {
+        {"Y:\\srv\\c\\data\\f.txt", "C:\\data\\f.txt"},
+        {"y:\\SRV\\C\\data\\f.txt", "C:\\data\\f.txt"},
+        {"Y:\\srv\\c\\", "C:\\"},
+        {"Y:\\srv\\c\\sub\\f.txt", "E:\\f.txt"},
+        {"Y:\\srv\\c\\subway\\f.txt", "C:\\subway\\f.txt"},
+        {"Y:/srv/c/./x/../y", "C:\\y"},
+        {"Y:\\srv\\cc\\f.txt", "Y:\\srv\\cc\\f.txt"},
+        {"Q:\\", "Q:\\"},
+    };
+    const DriveMap map = sampleMap();
+    for (const HostCase& c : cases)
+        EXPECT_EQ(map.toPathText(c.text), c.host) << c.text;
+}
+
+#else
 TEST(DriveMap, TurnsAbsolutePathTextsIntoHostPaths)
 {
     const HostCase cases[] = {
@@ -75,12 +125,18 @@ TEST(DriveMap, TurnsHostPathsIntoPathTextsThroughTheLongestRoot)
         EXPECT_EQ(map.toPathText(c.text), c.host) << c.text;
 }
 
+#endif
+
 TEST(DriveMap, KeepsDrivesByLetterInAnyCase)
 {
     DriveMap map = sampleMap();
     ASSERT_NE(map.find('e'), nullptr);
     EXPECT_EQ(map.find('e')->type, DriveType::Removable);
+#ifdef _WIN32
+    EXPECT_EQ(map.find('D')->hostRoot, "Y:\\srv\\d");
+#else
     EXPECT_EQ(map.find('D')->hostRoot, "/srv/d");
+#endif
     map.setType('c', DriveType::CdRom);
     EXPECT_EQ(map.find('C')->type, DriveType::CdRom);
     map.unmap('c');

@@ -7,9 +7,13 @@ namespace {
 
 TEST(DynamicLibrary, HostNameOfAProgramLibraryName)
 {
+#ifdef _WIN32
+    EXPECT_EQ(hostLibraryName("ZipDll.dll"), "ZipDll.dll");
+#else
     EXPECT_EQ(hostLibraryName("ZipDll.dll"), "libZipDll.so");
     EXPECT_EQ(hostLibraryName("UnzDll.DLL"), "libUnzDll.so");
     EXPECT_EQ(hostLibraryName("z"), "libz.so");
+#endif
 }
 
 TEST(DynamicLibrary, LoadsTheOneBesideTheExecutableAndFindsItsEntries)
@@ -26,13 +30,18 @@ TEST(DynamicLibrary, LoadsTheOneBesideTheExecutableAndFindsItsEntries)
 
 TEST(DynamicLibrary, FallsBackToTheSystemPath)
 {
+#ifdef _WIN32
+    // bcrypt.dll lies in the system's folder only.
+    const DynamicLibrary library("bcrypt.dll");
+#else
     // No libinih.so lies beside the executable; the system's path has it (a build dependency).
     const DynamicLibrary library("inih.dll");
+#endif
     EXPECT_TRUE(library.isLoaded()) << library.loadError();
 
     const DynamicLibrary missing("NoSuchLibrary.dll");
     EXPECT_FALSE(missing.isLoaded());
-    EXPECT_NE(missing.loadError().find("libNoSuchLibrary.so"), std::string::npos) << missing.loadError();
+    EXPECT_NE(missing.loadError().find(hostLibraryName("NoSuchLibrary.dll")), std::string::npos) << missing.loadError();
 }
 
 TEST(DynamicLibrary, MovesItsHandle)

@@ -1,7 +1,5 @@
 #include "platform/FileSearch.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <map>
 
@@ -62,7 +60,7 @@ protected:
         TempDrive::writeFile(data + "/noext", "");
         TempDrive::writeFile(data + "/.hidden", "h");
         TempDrive::writeFile(data + "/ro.txt", "r");
-        ::chmod((data + "/ro.txt").c_str(), 0444);
+        TempDrive::makeReadOnly(data + "/ro.txt");
         TempDrive::writeFile(data + "/sub/inner.txt", "i");
         std::filesystem::create_directories(data + "/.hiddendir");
     }

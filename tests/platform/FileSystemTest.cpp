@@ -1,15 +1,15 @@
 #include "platform/FileSystem.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "platform/Error.h"
 #include "platform/File.h"
+#include "support/SystemTempFolder.h"
 #include "support/TempDrive.h"
 
 namespace qvn::platform {
@@ -64,8 +64,8 @@ TEST_F(FileSystemTest, ResolvesRelativeTextsAgainstTheCurrentDirectory)
     };
     for (const RelativeCase& c : cases)
         EXPECT_EQ(expandPathText(c.text), c.expanded) << c.text;
-    EXPECT_EQ(hostPathOf("sub\\x.txt"), c_ + "/work/sub/x.txt");
-    EXPECT_EQ(hostPathOf("D:x.txt"), d_ + "/x.txt");
+    EXPECT_EQ(hostPathOf("sub\\x.txt"), std::filesystem::path(c_ + "/work/sub/x.txt").make_preferred().string());
+    EXPECT_EQ(hostPathOf("D:x.txt"), std::filesystem::path(d_ + "/x.txt").make_preferred().string());
     EXPECT_EQ(hostPathOf(""), std::nullopt);
 }
 
@@ -102,15 +102,20 @@ TEST_F(FileSystemTest, AGuardPutsTheCurrentDirectoryBackOnEveryWayOut)
     } catch (const InOutError&) {
     }
     EXPECT_EQ(getCurrentDir(), "C:\\work");
-    // The folder itself, not its name: renamed meanwhile, it is still the one.
+#ifndef _WIN32
+    // The folder itself, not its name: renamed meanwhile, it is still the one
+    // (on Windows the guard keeps the folder's name).
     {
         const CurrentDirGuard guard;
         changeDir("D:\\");
         ASSERT_TRUE(renameFile("C:\\work", "C:\\moved"));
     }
     EXPECT_EQ(getCurrentDir(), "C:\\moved");
+#endif
 }
 
+// On Linux a letter that is not mapped is a drive that is not there; on
+// Windows it is the system's own drive, and Q: is missing there too.
 TEST_F(FileSystemTest, AnUnmappedDriveIsInaccessible)
 {
     for (const char* text : {"Q:\\x.txt", "\\\\server\\share\\x.txt"}) {
@@ -129,7 +134,9 @@ TEST_F(FileSystemTest, AnUnmappedDriveIsInaccessible)
             EXPECT_EQ(error.entry(), text);
         }
     }
+#ifndef _WIN32
     EXPECT_THROW(requireHostPath("Q:\\x", "Cannot create file"), FileError);
+#endif
 }
 
 TEST_F(FileSystemTest, TellsFilesFromFolders)
@@ -191,7 +198,7 @@ TEST_F(FileSystemTest, FolderSync)
 TEST_F(FileSystemTest, DeletionRefusesReadOnlyAndOpenFiles)
 {
     writeFile(c_ + "/work/ro.txt");
-    ::chmod((c_ + "/work/ro.txt").c_str(), 0444);
+    TempDrive::makeReadOnly(c_ + "/work/ro.txt");
     errno = 0;
     EXPECT_FALSE(deleteFile("ro.txt"));
     EXPECT_EQ(errno, EACCES);
@@ -217,12 +224,11 @@ TEST_F(FileSystemTest, CopiesContentAndPermissions)
 {
     const std::string content(200000, 'x');
     writeFile(c_ + "/work/src.bin", content);
-    ::chmod((c_ + "/work/src.bin").c_str(), 0640);
+    namespace fs = std::filesystem;
+    fs::permissions(c_ + "/work/src.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(copyFile("src.bin", "D:\\copy.bin", true));
     EXPECT_EQ(TempDrive::readFile(d_ + "/copy.bin"), content);
-    struct stat status {};
-    ASSERT_EQ(::stat((d_ + "/copy.bin").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(fs::status(d_ + "/copy.bin").permissions(), fs::status(c_ + "/work/src.bin").permissions());
 
     writeFile(d_ + "/copy.bin", "kept");
     errno = 0;
@@ -244,46 +250,27 @@ TEST_F(FileSystemTest, CopyingAFileOntoItselfKeepsIt)
     EXPECT_EQ(TempDrive::readFile(c_ + "/work/same.txt"), "same");
 }
 
-class TmpDirSetting {
-public:
-    explicit TmpDirSetting(const char* value)
-    {
-        if (const char* old = std::getenv("TMPDIR"))
-            old_ = old;
-        if (value != nullptr)
-            ::setenv("TMPDIR", value, 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    ~TmpDirSetting()
-    {
-        if (old_)
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    TmpDirSetting(const TmpDirSetting&) = delete;
-    TmpDirSetting& operator=(const TmpDirSetting&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
-TEST_F(FileSystemTest, TempDirectoryIsTmpdirElseTmp)
+TEST_F(FileSystemTest, TempDirectoryIsTheSystemsTemporaryFolder)
 {
     std::filesystem::create_directories(d_ + "/temp");
     {
-        const TmpDirSetting setting((d_ + "/temp/").c_str());
+        const test::SystemTempFolder setting((d_ + "/temp/").c_str());
         EXPECT_EQ(tempDirectory(), "D:\\temp\\");
     }
+#ifdef _WIN32
+    // The system names a folder that is missing: there is none to use.
+    const test::SystemTempFolder setting((d_ + "/missing").c_str());
+    EXPECT_EQ(tempDirectory(), "");
+#else
     {
-        const TmpDirSetting setting((d_ + "/missing").c_str());
+        const test::SystemTempFolder setting((d_ + "/missing").c_str());
         EXPECT_EQ(tempDirectory(), pathTextOf("/tmp") + "\\");
     }
     {
-        const TmpDirSetting setting(nullptr);
+        const test::SystemTempFolder setting(nullptr);
         EXPECT_EQ(tempDirectory(), "Z:\\tmp\\");
     }
+#endif
 }
 
 TEST_F(FileSystemTest, CreatesDistinctTempFilesExclusively)
@@ -306,7 +293,11 @@ TEST_F(FileSystemTest, ExecutableDirectoryHoldsTheRunningProgram)
 {
     const std::string folder = executableDirectory();
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+#ifdef _WIN32
+    EXPECT_TRUE(std::filesystem::exists(folder + "/platform_tests.exe"));
+#else
     EXPECT_TRUE(std::filesystem::exists(folder + "/platform_tests"));
+#endif
 }
 
 TEST_F(FileSystemTest, VolumeLabelIsTheFirstLineOfTheLabelFile)

@@ -1,8 +1,8 @@
 #include "platform/File.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
-
+#endif
 #include <cerrno>
 #include <filesystem>
 
@@ -70,7 +70,7 @@ TEST_F(FileTest, DispositionsCreateTruncateOrKeep)
 TEST_F(FileTest, OpenFailuresNameTheFileAndTheReason)
 {
     TempDrive::writeFile(c_ + "/ro.txt", "keep");
-    ::chmod((c_ + "/ro.txt").c_str(), 0444);
+    TempDrive::makeReadOnly(c_ + "/ro.txt");
     std::filesystem::create_directories(c_ + "/folder");
 
     using Result = std::pair<std::string, int>;
@@ -105,11 +105,14 @@ TEST_F(FileTest, MovesItsDescriptor)
     EXPECT_NO_THROW(File::open("C:\\g.txt", Access::Write, Share::Exclusive));
 }
 
+#ifndef _WIN32
+// (Windows never hands the program's file handles to the programs it starts.)
 TEST_F(FileTest, DescriptorsAreClosedOnExec)
 {
     const File file = File::open("C:\\f.txt", Access::Write, Share::Exclusive, Disposition::CreateNew);
     EXPECT_NE(::fcntl(file.descriptor(), F_GETFD) & FD_CLOEXEC, 0);
 }
+#endif
 
 } // namespace
 } // namespace qvn::platform

@@ -1,5 +1,11 @@
 // Loaded by the dynamic-library tests: one entry that answers a known value.
-extern "C" __attribute__((visibility("default"))) int qvnProbeAnswer()
+#ifdef _WIN32
+#define QVN_PROBE_EXPORT __declspec(dllexport)
+#else
+#define QVN_PROBE_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" QVN_PROBE_EXPORT int qvnProbeAnswer()
 {
     return 160;
 }

@@ -1,10 +1,4 @@
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <optional>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "support/ChildProcess.h"
 #include "support/TempDrive.h"
 
 namespace qvn::platform {
@@ -22,63 +17,22 @@ using test::TempDrive;
 const std::string sharingViolation = "The process cannot access the file because it is being used by another process.";
 
 // A second process that opens a file with an access and share mode and holds
-// it open until it is released.
+// it open until it is released. It runs with the default drive map, so it is
+// given the file's path text under that map.
 class HolderProcess {
-    // The child: tells whether its open worked, then holds the file until the
-    // release pipe closes. Leaves without running the test's exit handlers.
-    [[noreturn]] static void hold(const std::string& pathText, Access access, Share share, int readyFd, int releaseFd)
-    {
-        std::optional<File> held;
-        try {
-            held.emplace(File::open(pathText, access, share));
-        } catch (const Error&) {
-        }
-        const char answer = held ? 'y' : 'n';
-        if (::write(readyFd, &answer, 1) != 1)
-            ::_exit(2);
-        char ignored = 0;
-        while (::read(releaseFd, &ignored, 1) > 0) {
-        }
-        ::_exit(0);
-    }
-
 public:
     HolderProcess(const std::string& pathText, Access access, Share share)
+        : child_({test::helperProgram("share_holder"), DriveMap().toPathText(*hostPathOf(pathText)),
+                  std::to_string(static_cast<int>(access)), std::to_string(static_cast<int>(share))}),
+          holding_(child_.readLine() == "y")
     {
-        int ready[2];
-        int release[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]); // else the release pipe never ends
-            hold(pathText, access, share, ready[1], release[0]);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char answer = 'n';
-        holding_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-        ::close(ready[0]);
     }
-
-    ~HolderProcess()
-    {
-        ::close(release_);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-    HolderProcess(const HolderProcess&) = delete;
-    HolderProcess& operator=(const HolderProcess&) = delete;
 
     bool holding() const { return holding_; }
 
 private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool holding_ = false;
+    test::ChildProcess child_;
+    bool holding_;
 };
 
 struct ModePair {

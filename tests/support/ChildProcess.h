@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/types.h>
+#include <memory>
 #include <vector>
 
 namespace qvn::test {
@@ -34,17 +34,18 @@ public:
     std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(120));
     // Everything written to standard error (read once the process ended).
     std::string errorOutput();
-    pid_t pid() const { return pid_; }
 
 private:
+    struct Host; // the process and the pipes, as the host has them
     bool fill(std::chrono::milliseconds timeout);
 
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    int err_ = -1;
+    std::unique_ptr<Host> host_;
     std::string buffer_;
     std::optional<int> status_;
 };
+
+// The path of a test helper program built beside the running test
+// ("share_holder" gives ".../bin/share_holder", with ".exe" on Windows).
+std::string helperProgram(const std::string& name);
 
 } // namespace qvn::test

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -16,15 +16,18 @@ namespace qvn::test {
 
 namespace {
 
+// A new folder of a unique name in the system's temporary folder.
 std::string makeTempRoot()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qvn-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder from " + pattern);
-    return buffer.data();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "qvn-test-%08x", random());
+        const fs::path root = fs::temp_directory_path() / name;
+        if (fs::create_directory(root))
+            return root.string();
+    }
+    throw std::runtime_error("cannot create a temporary folder in " + fs::temp_directory_path().string());
 }
 
 // Owner permissions back on everything, so that read-only files and folders
@@ -103,6 +106,12 @@ std::string TempDrive::readFile(const std::string& hostPath)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+void TempDrive::makeReadOnly(const std::string& hostPath)
+{
+    fs::permissions(hostPath, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
 }
 
 std::set<std::string> TempDrive::namesIn(const std::string& hostFolder)

@@ -10,7 +10,10 @@ namespace qvn::test {
 // A fresh host folder for one test, removed with everything in it at the end,
 // with drive letters mapped into it: drive("C") is the host folder that C:
 // stands for. Installs its map as the process-wide drive map and puts the
-// previous map and current directory back when it goes.
+// previous map and current directory back when it goes. On Windows a mapped
+// letter hides the system's drive of that letter, so the system's temporary
+// folder, where the root is made, must lie on a letter the tests leave alone
+// (tools/test-windows puts it on Z:).
 class TempDrive {
 public:
     TempDrive();
@@ -27,6 +30,8 @@ public:
     // Helpers for fixtures: write a file (creating its folders), read one.
     static void writeFile(const std::string& hostPath, const std::string& content);
     static std::string readFile(const std::string& hostPath);
+    // Takes every write permission away: the file becomes read-only.
+    static void makeReadOnly(const std::string& hostPath);
     // A folder of `count` one-byte files ("00000.txt", ...), for the limits
     // of an archive's entry count.
     static void writeManyFiles(const std::string& hostFolder, int count);

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "platform/Error.h"
 #include "support/ScriptedUi.h"
+#include "support/SystemTempFolder.h"
 #include "support/TempDrive.h"
 #include "zip/EngineCallback.h"
 #include "zip/Engines.h"
@@ -60,25 +62,16 @@ class FakeEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        savedTmp = tmp != nullptr ? tmp : "";
         fs::create_directories(drive.root() + "/tmp");
-        ::setenv("TMPDIR", (drive.root() + "/tmp").c_str(), 1);
+        tempFolder.emplace((drive.root() + "/tmp").c_str());
         TempDrive::writeFile(c + "/a.zip", original.bytes());
         zip.OpenZipFile("C:\\a.zip");
         zip.FileSpecs = {"*.*"};
     }
-    void TearDown() override
-    {
-        if (savedTmp.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", savedTmp.c_str(), 1);
-    }
     bool tempFolderEmpty() const { return fs::is_empty(drive.root() + "/tmp"); }
 
-    std::string savedTmp;
     TempDrive drive;
+    std::optional<test::SystemTempFolder> tempFolder;
     std::string c = drive.mapDrive('C');
     FixtureArchive original{{{"kept.txt", "1"}}};
     test::ScriptedUi ui;

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "support/ScriptedUi.h"
+#include "support/SystemTempFolder.h"
 #include "support/TempDrive.h"
 #include "zip/PathUtils.h"
 #include "zip/TZip.h"
@@ -63,15 +64,10 @@ TEST(PathUtils, TempFilesAreNewAndDistinct)
 
 TEST(PathUtils, TempDirectoryIsTheSystemsOne)
 {
-    const std::string saved = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
     test::TempDrive drive;
-    ::setenv("TMPDIR", (drive.root() + "/tmp").c_str(), 1);
+    const test::SystemTempFolder tempFolder((drive.root() + "/tmp").c_str());
     test::TempDrive::writeFile(drive.root() + "/tmp/x", "");
     EXPECT_EQ(GetTempDirectory(), platform::pathTextOf(drive.root() + "/tmp") + "\\");
-    if (saved.empty())
-        ::unsetenv("TMPDIR");
-    else
-        ::setenv("TMPDIR", saved.c_str(), 1);
 }
 
 TEST(TZipLifecycle, NewComponentHasItsDefaults)

@@ -1,0 +1,43 @@
+# What a Windows build does differently, in one place.
+
+# Libraries carry the names the program asks for: ZipDll.dll, not libZipDll.dll.
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
+
+# The programs and libraries link the compiler's run-time libraries as DLLs,
+# one copy shared by the platform layer, the engine libraries and the
+# programs, so that exceptions and C++ objects pass between them. They are
+# copied beside the programs.
+function(qvn_copy_mingw_runtime)
+  foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${found}" AND EXISTS "${found}")
+      file(COPY "${found}" DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    endif()
+  endforeach()
+endfunction()
+qvn_copy_mingw_runtime()
+
+# GoogleTest built from the sources Debian's googletest package installs
+# (its own GTest:: names come with it).
+macro(qvn_googletest_for_windows)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endmacro()
+
+# Header-only libraries from Debian's headers: Boost (Asio, Beast) and CLI11.
+# Only their own folders go on the include path, never the rest of
+# /usr/include, whose C library headers are not Windows'.
+set(qvn_header_only ${CMAKE_BINARY_DIR}/header-only-include)
+file(MAKE_DIRECTORY ${qvn_header_only})
+foreach(folder boost CLI)
+  file(CREATE_LINK /usr/include/${folder} ${qvn_header_only}/${folder} SYMBOLIC)
+endforeach()
+add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${qvn_header_only})
+add_library(Boost::headers INTERFACE IMPORTED GLOBAL)
+target_include_directories(Boost::headers SYSTEM INTERFACE ${qvn_header_only})
+# Windows 7's sockets; BOOST_ASIO_NO_WIN32_LEAN_AND_MEAN stays off so <windows.h> keeps its lean form.
+target_compile_definitions(Boost::headers INTERFACE _WIN32_WINNT=0x0601)
+target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Internal to the Windows platform layer: the system's error codes in the
+// terms the rest of the program speaks. An error number of the program is an
+// errno value on every host, so callers compare one set of codes.
+namespace qvn::platform::detail {
+
+// errno for a Win32 error code (GetLastError); EIO for one without a match.
+int errnoOfWin32(unsigned long win32Code);
+
+// errno for the calling thread's last Win32 error.
+int lastErrno();
+
+// The system's text for a Win32 error code, without a trailing line break.
+std::string win32Message(unsigned long win32Code);
+
+} // namespace qvn::platform::detail
