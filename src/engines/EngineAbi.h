@@ -18,6 +18,14 @@
 #define QVN_STDCALL
 #endif
 
+/* What marks a library's entries for export: on Windows the libraries'
+ * module-definition files name them instead, undecorated. */
+#if defined(_WIN32)
+#define QVN_ENGINE_EXPORT
+#else
+#define QVN_ENGINE_EXPORT __attribute__((visibility("default")))
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -47,7 +47,7 @@ std::int32_t extract(const TUnzExecParams& p, Reporter& reporter)
 
 extern "C" {
 
-__attribute__((visibility("default"))) std::int32_t QVN_STDCALL UnzDllExec(TUnzExecParams* params)
+QVN_ENGINE_EXPORT std::int32_t QVN_STDCALL UnzDllExec(TUnzExecParams* params)
 {
     if (!params)
         return 0;
@@ -56,7 +56,7 @@ __attribute__((visibility("default"))) std::int32_t QVN_STDCALL UnzDllExec(TUnzE
                                     [&] { return qvn::engines::extract(*params, reporter); });
 }
 
-__attribute__((visibility("default"))) std::uint32_t QVN_STDCALL GetUnzDllVersion(void)
+QVN_ENGINE_EXPORT std::uint32_t QVN_STDCALL GetUnzDllVersion(void)
 {
     return qvn::engines::kLibraryVersion;
 }

@@ -80,7 +80,7 @@ std::int32_t add(const TZipExecParams& p, Reporter& reporter)
 
 extern "C" {
 
-__attribute__((visibility("default"))) std::int32_t QVN_STDCALL ZipDllExec(TZipExecParams* params)
+QVN_ENGINE_EXPORT std::int32_t QVN_STDCALL ZipDllExec(TZipExecParams* params)
 {
     if (!params)
         return 0;
@@ -89,7 +89,7 @@ __attribute__((visibility("default"))) std::int32_t QVN_STDCALL ZipDllExec(TZipE
                                     [&] { return qvn::engines::add(*params, reporter); });
 }
 
-__attribute__((visibility("default"))) std::uint32_t QVN_STDCALL GetZipDllVersion(void)
+QVN_ENGINE_EXPORT std::uint32_t QVN_STDCALL GetZipDllVersion(void)
 {
     return qvn::engines::kLibraryVersion;
 }

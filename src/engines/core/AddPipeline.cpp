@@ -1,11 +1,10 @@
 #include "AddPipeline.h"
 
 #include <cerrno>
-#include <fcntl.h>
 
 #include "Deflate.h"
 #include "EngineError.h"
-#include "Fd.h"
+#include "HostFiles.h"
 #include "PkCrypto.h"
 #include "ZipRecords.h"
 
@@ -17,7 +16,7 @@ constexpr std::int64_t kWindowBytes = 48 << 20;
 
 Fd openForReading(const std::string& hostPath)
 {
-    Fd fd(::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    Fd fd = host::openFile(hostPath, false);
     if (!fd.valid())
         throw IoError("cannot open", errno);
     return fd;

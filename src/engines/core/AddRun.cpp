@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <map>
 #include <numeric>
-#include <sys/stat.h>
 
 #include "AddPipeline.h"
 #include "ArchiveWriter.h"
@@ -13,7 +11,7 @@
 #include "DosTime.h"
 #include "EngineError.h"
 #include "EntryNames.h"
-#include "Fd.h"
+#include "HostFiles.h"
 #include "FileGatherer.h"
 #include "PkCrypto.h"
 #include "ZipDirectory.h"
@@ -26,7 +24,7 @@ namespace {
 // The archive as it is before the run: absent, or its directory.
 struct OldArchive {
     Fd fd;
-    struct stat st{};
+    host::Status status;
     bool exists = false;
     ZipDirectory directory;
 };
@@ -34,17 +32,19 @@ struct OldArchive {
 OldArchive openOldArchive(const AddOptions& options)
 {
     OldArchive old;
-    old.fd = Fd(::open(options.hostArchive.c_str(), O_RDONLY | O_CLOEXEC));
+    old.fd = host::openFile(options.hostArchive, true);
     if (!old.fd.valid()) {
         if (errno != ENOENT)
             throw IoError("cannot open the archive", errno);
         return old;
     }
-    if (::fstat(old.fd.get(), &old.st) != 0)
+    const std::optional<host::Status> status = host::statusOf(old.fd);
+    if (!status)
         throw IoError("cannot open the archive", errno);
+    old.status = *status;
     old.exists = true;
-    if (options.grow && old.st.st_size > 0) {
-        old.directory = readZipDirectory(old.fd.get(), old.st.st_size);
+    if (options.grow && old.status.size > 0) {
+        old.directory = readZipDirectory(old.fd.get(), old.status.size);
         // Entries the end record does not count would be lost in the copy.
         if (old.directory.disagreement)
             throw FormatError("cannot add to this archive: " + *old.directory.disagreement +
@@ -91,7 +91,7 @@ EntryInfo newEntry(const AddItem& item)
     e.dosTime = toDosDateTime(item.modified);
     e.extra = extendedTimestamp(item.modified);
     e.externalAttributes =
-        externalAttributesOf(item.mode | (item.directory ? S_IFDIR : S_IFREG), item.directory);
+        externalAttributesOf(item.mode, item.directory);
     return e;
 }
 
@@ -102,8 +102,7 @@ public:
     std::int32_t run(const std::vector<AddSpec>& specs)
     {
         OldArchive old = openOldArchive(options_);
-        Gathered gathered = gatherFiles(specs, options_, old.exists ? old.st.st_dev : 0,
-                                        old.exists ? old.st.st_ino : 0);
+        Gathered gathered = gatherFiles(specs, options_, old.exists ? std::optional(old.status) : std::nullopt);
         std::vector<bool> replaced(old.directory.entries.size(), false);
         select(gathered, old.directory, replaced);
         if (items_.empty()) {
@@ -118,11 +117,12 @@ public:
         std::int32_t added = writeNew(writer);
         if (added > 0) {
             std::string_view comment = options_.comment ? *options_.comment : old.directory.comment;
-            writer.finish(comment, old.exists ? std::optional<unsigned>(old.st.st_mode & 07777) : std::nullopt);
+            writer.finish(comment, old.exists ? std::optional<unsigned>(old.status.mode) : std::nullopt);
         }
         // The last chance to stop: the archive is replaced only after it.
         reporter_.endBatch();
         if (added > 0) {
+            old.fd = Fd(); // Windows replaces no open file
             writer.replaceArchive();
             if (options_.latestTime)
                 stampLatest(writer.entries());
@@ -306,8 +306,7 @@ private:
         std::time_t latest = 0;
         for (const auto& e : entries)
             latest = std::max(latest, e.modified());
-        struct timespec times[2] = {{0, UTIME_OMIT}, {latest, 0}};
-        ::utimensat(AT_FDCWD, options_.hostArchive.c_str(), times, 0);
+        host::setModified(options_.hostArchive, latest);
     }
 
     const AddOptions& options_;

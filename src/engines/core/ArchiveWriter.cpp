@@ -1,11 +1,9 @@
 #include "ArchiveWriter.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "EngineError.h"
+#include "HostFiles.h"
 
 namespace qvn::engines {
 
@@ -14,25 +12,17 @@ namespace {
 constexpr std::size_t kCopyBuffer = 1 << 20;
 constexpr char kTempPrefix[] = "zzz";
 
-std::pair<std::string, std::string> splitHostPath(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 } // namespace
 
 ArchiveWriter::ArchiveWriter(const std::string& hostArchive)
 {
-    auto [folder, name] = splitHostPath(hostArchive);
+    auto [folder, name] = host::splitPath(hostArchive);
     archiveName_ = name;
-    archiveFolder_ = Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!archiveFolder_.valid())
+    archiveFolder_ = std::make_shared<const Fd>(host::openFolder(folder));
+    if (!archiveFolder_->valid())
         throw IoError("cannot add: the archive's folder cannot be opened", errno);
     try {
-        temp_.emplace(archiveFolder_.get(), kTempPrefix);
+        temp_.emplace(archiveFolder_, kTempPrefix);
     } catch (const IoError& e) {
         throw IoError("cannot add: the archive's folder does not take a new file", e.systemCode());
     }
@@ -124,8 +114,8 @@ void ArchiveWriter::dropEntry()
     open_.reset();
     if (offset < bufferStart_) {
         flush();
-        if (::ftruncate(temp_->fd(), offset) != 0)
-            throw IoError("cannot truncate the new archive", errno);
+        if (int rc = host::truncate(temp_->file(), offset); rc != 0)
+            throw IoError("cannot truncate the new archive", rc);
         bufferStart_ = offset;
     } else {
         buffer_.resize(static_cast<std::size_t>(offset - bufferStart_));
@@ -150,17 +140,17 @@ void ArchiveWriter::finish(std::string_view comment, std::optional<unsigned> mod
     write(encodeEndRecord(static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(directory.size()),
                           static_cast<std::uint32_t>(directoryOffset), comment));
     flush();
-    if (mode && ::fchmod(temp_->fd(), *mode) != 0)
-        throw IoError("cannot set the new archive's permissions", errno);
-    if (::fsync(temp_->fd()) != 0)
-        throw IoError("cannot flush the new archive", errno);
+    if (int rc = mode ? host::setMode(temp_->file(), *mode) : 0; rc != 0)
+        throw IoError("cannot set the new archive's permissions", rc);
+    if (int rc = host::sync(temp_->file()); rc != 0)
+        throw IoError("cannot flush the new archive", rc);
 }
 
 void ArchiveWriter::replaceArchive()
 {
-    if (int rc = temp_->commitAs(archiveFolder_.get(), archiveName_); rc != 0)
+    if (int rc = temp_->commitAs(*archiveFolder_, archiveName_); rc != 0)
         throw IoError("cannot put the new archive in place", rc);
-    ::fsync(archiveFolder_.get()); // the rename itself reaches the disk
+    host::sync(*archiveFolder_); // the rename itself reaches the disk
 }
 
 } // namespace qvn::engines

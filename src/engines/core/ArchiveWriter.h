@@ -53,7 +53,7 @@ private:
     void flush();
     void patch(std::int64_t offset, std::string_view data);
 
-    Fd archiveFolder_;
+    std::shared_ptr<const Fd> archiveFolder_;
     std::string archiveName_;
     std::optional<TempFile> temp_;
     std::int64_t position_ = 0;

@@ -4,8 +4,6 @@
 #include <array>
 #include <new>
 
-#include <libdeflate.h>
-
 #include "engines/format/ZipFormat.h"
 
 namespace qvn::engines {
@@ -15,18 +13,6 @@ namespace {
 constexpr std::size_t kOutBufferSize = 256 * 1024;
 constexpr std::size_t kMaxStoredBlock = 0xFFFF;
 constexpr std::size_t kScanBufferSize = 64 * 1024;
-
-// ZIP levels to libdeflate's, which compress better than zlib's at the same
-// level and faster. Above 7 each level costs far more time than it saves
-// (8: 1.6 times the time for 0.2 % in size; 10 to 12: 8 to 13 times the time
-// for under 2 %), so 8 and 9, the level of every backup, stay at 7: a backup
-// on two cores then takes about a fifth of zip -9's time and still comes out
-// a little smaller.
-int libdeflateLevel(int level)
-{
-    static constexpr std::array<int, 10> kLevels{0, 1, 2, 3, 4, 5, 6, 7, 7, 7};
-    return kLevels[static_cast<std::size_t>(std::clamp(level, 1, 9))];
-}
 
 // Raw deflate stored blocks holding data; the last one ends the stream when
 // last is set.
@@ -110,36 +96,9 @@ bool leaveStreamOpen(std::string& stream, std::size_t rawSize)
 
 } // namespace
 
-std::uint32_t crc32Of(std::uint32_t crc, const void* data, std::size_t size)
-{
-    return libdeflate_crc32(crc, data, size);
-}
-
 std::uint32_t crc32Combine(std::uint32_t first, std::uint32_t second, std::int64_t secondSize)
 {
     return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondSize)));
-}
-
-BufferCompressor::BufferCompressor(int level)
-    : compressor_(libdeflate_alloc_compressor(libdeflateLevel(level)))
-{
-    if (!compressor_)
-        throw std::bad_alloc();
-}
-
-BufferCompressor::~BufferCompressor()
-{
-    libdeflate_free_compressor(compressor_);
-}
-
-bool BufferCompressor::compress(std::string_view in, std::string& out)
-{
-    if (in.empty())
-        return false;
-    out.resize(in.size() - 1);
-    std::size_t n = libdeflate_deflate_compress(compressor_, in.data(), in.size(), out.data(), out.size());
-    out.resize(n);
-    return n != 0;
 }
 
 bool sampleShrinks(std::string_view sample)
@@ -162,25 +121,6 @@ std::string deflateChunk(BufferCompressor& compressor, std::string_view chunk, b
     if (worthDeflating(chunk) && compressor.compress(chunk, out) && (last || leaveStreamOpen(out, chunk.size())))
         return out;
     return storedBlocks(chunk, last);
-}
-
-BufferDecompressor::BufferDecompressor() : decompressor_(libdeflate_alloc_decompressor())
-{
-    if (!decompressor_)
-        throw std::bad_alloc();
-}
-
-BufferDecompressor::~BufferDecompressor()
-{
-    libdeflate_free_decompressor(decompressor_);
-}
-
-bool BufferDecompressor::decompress(std::string_view in, std::string& out, std::size_t size)
-{
-    out.resize(size);
-    std::size_t actual = 0;
-    auto result = libdeflate_deflate_decompress(decompressor_, in.data(), in.size(), out.data(), size, &actual);
-    return result == LIBDEFLATE_SUCCESS && actual == size;
 }
 
 StreamInflater::StreamInflater(std::int64_t limit)

@@ -9,11 +9,10 @@
 
 #include <zlib.h>
 
-struct libdeflate_compressor;
-struct libdeflate_decompressor;
-
-// Raw deflate (ZIP method 8): whole buffers and the chunks of large files
-// through libdeflate, streaming inflate through zlib, and CRC-32.
+// Raw deflate (ZIP method 8): whole buffers and the chunks of large files,
+// streaming inflate through zlib, and CRC-32. The whole-buffer codec and the
+// CRC come from libdeflate on Linux (BufferDeflate.cpp) and from zlib on
+// Windows (windows/BufferDeflate.cpp), which has no libdeflate.
 namespace qvn::engines {
 
 std::uint32_t crc32Of(std::uint32_t crc, const void* data, std::size_t size);
@@ -32,7 +31,8 @@ public:
     bool compress(std::string_view in, std::string& out);
 
 private:
-    libdeflate_compressor* compressor_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Whether a sample shrinks under the quickest deflate.
@@ -77,7 +77,8 @@ public:
     bool decompress(std::string_view in, std::string& out, std::size_t size);
 
 private:
-    libdeflate_decompressor* decompressor_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Streaming inflate of raw deflate data, refusing to produce more than a

@@ -1,14 +1,13 @@
 #include "Destination.h"
 
 #include <cerrno>
-#include <fcntl.h>
 
 #include "EngineError.h"
 
 namespace qvn::engines {
 
 Destination::Destination(const std::string& hostFolder)
-    : root_(std::make_shared<const Fd>(::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
+    : root_(std::make_shared<const Fd>(host::openFolder(hostFolder)))
 {
     if (!root_->valid())
         throw IoError("cannot open the destination folder", errno, hostFolder);
@@ -28,10 +27,9 @@ std::shared_ptr<const Fd> Destination::folderOf(const std::vector<std::string>& 
                 continue;
             }
         }
-        const char* name = parts[i].c_str();
-        if (create && ::mkdirat(folder->get(), name, 0777) != 0 && errno != EEXIST)
-            throw IoError("cannot create a folder", errno, parts[i]);
-        auto next = std::make_shared<const Fd>(::openat(folder->get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (int rc = create ? host::makeFolderAt(*folder, parts[i]) : 0; rc != 0 && rc != EEXIST)
+            throw IoError("cannot create a folder", rc, parts[i]);
+        auto next = std::make_shared<const Fd>(host::openFolderAt(*folder, parts[i]));
         if (!next->valid()) {
             if (!create && errno == ENOENT)
                 return nullptr;
@@ -41,11 +39,6 @@ std::shared_ptr<const Fd> Destination::folderOf(const std::vector<std::string>& 
         folder = opened_.emplace(key, std::move(next)).first->second;
     }
     return folder;
-}
-
-bool Destination::lookup(int folderFd, const std::string& name, struct stat& st)
-{
-    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace qvn::engines

@@ -4,10 +4,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
-#include "Fd.h"
+#include "HostFiles.h"
 
 namespace qvn::engines {
 
@@ -26,10 +25,7 @@ public:
     // way gives ELOOP or ENOTDIR).
     std::shared_ptr<const Fd> folderOf(const std::vector<std::string>& parts, bool create) const;
 
-    const Fd& root() const { return *root_; }
-
-    // Status of a name in a folder, links not followed; false when absent.
-    static bool lookup(int folderFd, const std::string& name, struct stat& st);
+    const std::shared_ptr<const Fd>& root() const { return root_; }
 
 private:
     std::shared_ptr<const Fd> root_;

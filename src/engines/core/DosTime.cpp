@@ -1,11 +1,12 @@
 #include "DosTime.h"
 
+#include "platform/LocalTime.h"
+
 namespace qvn::engines {
 
 std::uint32_t toDosDateTime(std::time_t t)
 {
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    std::tm tm = platform::localTime(t);
     if (tm.tm_year < 80)
         return (1u << 5 | 1u) << 16; // 1980-01-01 00:00:00
     if (tm.tm_year > 207)

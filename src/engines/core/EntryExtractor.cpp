@@ -1,10 +1,10 @@
 #include "EntryExtractor.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 #include "Deflate.h"
 #include "EngineError.h"
+#include "HostFiles.h"
 #include "PkCrypto.h"
 #include "WinZipAes.h"
 #include "ZipDirectory.h"
@@ -197,14 +197,13 @@ void copyStored(EntryReader& reader, const EntryInfo& entry, Output& out, const 
     }
 }
 
-void applyAttributes(int fd, const EntryInfo& entry)
+void applyAttributes(const Fd& file, const EntryInfo& entry)
 {
     if (auto mode = entry.unixMode())
-        ::fchmod(fd, *mode & 0777); // never set-id or sticky
+        host::setMode(file, *mode & 0777); // never set-id or sticky
     else if (entry.externalAttributes & 0x01)
-        ::fchmod(fd, 0444);
-    struct timespec times[2] = {{0, UTIME_OMIT}, {entry.modified(), 0}};
-    ::futimens(fd, times);
+        host::setMode(file, 0444);
+    host::setModified(file, entry.modified());
 }
 
 } // namespace
@@ -245,7 +244,7 @@ Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, con
         if (destination) {
             try {
                 result.folder = destination->folderOf(item.parts, false);
-                result.temp.emplace(result.folder ? result.folder->get() : destination->root().get(), ".zzz");
+                result.temp.emplace(result.folder ? result.folder : destination->root(), ".zzz");
             } catch (const IoError& e) {
                 throw Failure{Outcome::CannotWrite, e.systemCode(), e.what()};
             }
@@ -278,7 +277,7 @@ Extracted extractEntry(const ExtractSource& source, const ExtractItem& item, con
             result.temp.reset();
     }
     if (result.temp) {
-        applyAttributes(result.temp->fd(), entry);
+        applyAttributes(result.temp->file(), entry);
         if (int rc = result.temp->close(); rc != 0) {
             result = {Outcome::CannotWrite, rc, "cannot write the file", 0, nullptr, std::nullopt};
         }

@@ -1,12 +1,17 @@
 #include "EntryNames.h"
 
+#include "HostFiles.h"
+
 #include <algorithm>
 #include <array>
-#include <climits>
 
 namespace qvn::engines {
 
 namespace {
+
+// The longest name of one file and the longest entry name (Linux's limits).
+constexpr std::size_t kMaxNamePart = 255;
+constexpr std::size_t kMaxEntryName = 4096;
 
 std::vector<std::string_view> splitParts(std::string_view text, bool backslashIsSeparator = true)
 {
@@ -84,13 +89,14 @@ std::string storedNameOf(std::string_view pathText)
 std::optional<std::vector<std::string>> safeNameParts(std::string_view entryName, bool backslashIsSeparator)
 {
     if (entryName.empty() || entryName.front() == '/' || (backslashIsSeparator && entryName.front() == '\\') ||
-        hasDrivePrefix(entryName) || entryName.size() >= PATH_MAX)
+        hasDrivePrefix(entryName) || entryName.size() >= kMaxEntryName)
         return std::nullopt;
     std::vector<std::string> parts;
     for (auto part : splitParts(entryName, backslashIsSeparator)) {
         if (part == ".")
             continue;
-        if (part == ".." || part.size() > NAME_MAX || hasControlCharacter(part) || isDeviceName(part))
+        if (part == ".." || part.size() > kMaxNamePart || hasControlCharacter(part) || isDeviceName(part) ||
+            !host::takesNameAsIs(part))
             return std::nullopt;
         parts.emplace_back(part);
     }

@@ -4,18 +4,16 @@
 #include <cerrno>
 #include <climits>
 #include <deque>
-#include <fcntl.h>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 
 #include "Destination.h"
 #include "EngineError.h"
 #include "EntryExtractor.h"
 #include "EntryNames.h"
-#include "Fd.h"
+#include "HostFiles.h"
 #include "Notice.h"
 #include "WorkerPool.h"
 #include "ZipDirectory.h"
@@ -86,11 +84,11 @@ public:
 
     std::int32_t run()
     {
-        Fd archive(::open(options_.hostArchive.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat st{};
-        if (!archive.valid() || ::fstat(archive.get(), &st) != 0)
+        Fd archive = host::openFile(options_.hostArchive, true);
+        const std::optional<host::Status> status = archive.valid() ? host::statusOf(archive) : std::nullopt;
+        if (!status)
             throw IoError("cannot open the archive", errno, options_.hostArchive);
-        directory_ = readZipDirectory(archive.get(), st.st_size);
+        directory_ = readZipDirectory(archive.get(), status->size);
         refuseOverlaps(directory_, entryDataOffsets(archive.get(), directory_));
         // A test reads the members and writes nothing, so it needs no destination.
         std::optional<Destination> destination;
@@ -153,8 +151,7 @@ private:
         if (!options_.recreateFolders)
             parts->erase(parts->begin(), parts->end() - 1);
         if (!directory && !options_.testOnly) {
-            struct stat st{};
-            bool exists = existing(*parts, st);
+            bool exists = existing(*parts).has_value();
             if (exists && options_.neverOverwrite)
                 return notices_.push_back({entry.name, QVN_SKIP_KEPT, QVN_KEPT_EXISTING});
             if (!exists && options_.freshen)
@@ -164,13 +161,13 @@ private:
         items_.push_back({&entry, std::move(*parts), directory});
     }
 
-    bool existing(const std::vector<std::string>& parts, struct stat& st) const
+    std::optional<host::Status> existing(const std::vector<std::string>& parts) const
     {
         try {
             auto folder = destination_->folderOf(parts, false);
-            return folder && Destination::lookup(folder->get(), parts.back(), st);
+            return folder ? host::statusAt(*folder, parts.back()) : std::nullopt;
         } catch (const IoError&) {
-            return false;
+            return std::nullopt;
         }
     }
 
@@ -324,14 +321,13 @@ private:
                 return skip(entry, QVN_SKIP_CANNOT_WRITE, e.systemCode());
             }
         }
-        struct stat st{};
-        if (Destination::lookup(result.folder->get(), name, st)) {
-            if (S_ISDIR(st.st_mode))
+        if (const std::optional<host::Status> present = host::statusAt(*result.folder, name)) {
+            if (present->kind == host::Kind::Folder)
                 return skip(entry, QVN_SKIP_CANNOT_WRITE, EISDIR);
-            if (options_.neverOverwrite || !reporter_.askOverwrite(entry.name, st.st_mtime < entry.modified()))
+            if (options_.neverOverwrite || !reporter_.askOverwrite(entry.name, present->modified < entry.modified()))
                 return skip(entry, QVN_SKIP_KEPT, QVN_KEPT_EXISTING);
         }
-        int rc = result.temp->commitAs(result.folder->get(), name);
+        int rc = result.temp->commitAs(*result.folder, name);
         if (rc != 0)
             return skip(entry, QVN_SKIP_CANNOT_WRITE, rc);
         return true;

@@ -1,9 +1,9 @@
 #include "Fd.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 #include "EngineError.h"
+#include "HostFiles.h"
 
 namespace qvn::engines {
 
@@ -19,7 +19,7 @@ Fd& Fd::operator=(Fd&& other) noexcept
 Fd::~Fd()
 {
     if (fd_ >= 0)
-        ::close(fd_);
+        host::close(fd_);
 }
 
 int Fd::release() noexcept
@@ -34,7 +34,7 @@ std::size_t preadFull(int fd, void* buffer, std::size_t size, std::int64_t offse
     auto* p = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(fd, p + done, size - done, offset + static_cast<std::int64_t>(done));
+        std::int64_t n = host::readAt(fd, p + done, size - done, offset + static_cast<std::int64_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -51,20 +51,7 @@ void pwriteAll(int fd, const void* buffer, std::size_t size, std::int64_t offset
     const auto* p = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pwrite(fd, p + done, size - done, offset + static_cast<std::int64_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw IoError("write failed", errno);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-void writeAll(int fd, std::string_view data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        std::int64_t n = host::writeAt(fd, p + done, size - done, offset + static_cast<std::int64_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

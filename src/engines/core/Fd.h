@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace qvn::engines {
 
@@ -29,6 +27,5 @@ private:
 // I/O that either completes or raises IoError carrying errno.
 std::size_t preadFull(int fd, void* buffer, std::size_t size, std::int64_t offset); // short only at EOF
 void pwriteAll(int fd, const void* buffer, std::size_t size, std::int64_t offset);
-void writeAll(int fd, std::string_view data);
 
 } // namespace qvn::engines

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <set>
-#include <sys/stat.h>
 
 #include "engines/EngineAbi.h"
 #include "EntryNames.h"
@@ -21,31 +19,32 @@ bool hasWildcard(const std::string& pattern)
 }
 
 // Why a file that is no folder cannot be added (a QVN_UNSUPPORTED_ value), or 0.
-int unsupportedDetail(const struct stat& st)
+int unsupportedDetail(const host::Status& status)
 {
-    if (S_ISLNK(st.st_mode))
+    if (status.kind == host::Kind::Link)
         return QVN_UNSUPPORTED_LINK;
-    if (!S_ISREG(st.st_mode))
+    if (status.kind != host::Kind::File)
         return QVN_UNSUPPORTED_SPECIAL;
-    return st.st_size > kMaxSize ? QVN_UNSUPPORTED_SIZE : 0;
+    return status.size > kMaxSize ? QVN_UNSUPPORTED_SIZE : 0;
 }
 
 class Gatherer {
 public:
-    Gatherer(const AddOptions& options, dev_t device, ino_t inode)
-        : options_(options), archiveDevice_(device), archiveInode_(inode)
+    Gatherer(const AddOptions& options, const std::optional<host::Status>& archive)
+        : options_(options), archive_(archive)
     {
     }
 
     void gather(const AddSpec& spec)
     {
         std::size_t before = result_.items.size() + result_.notices.size();
-        struct stat st{};
-        std::string named = spec.hostFolder + "/" + spec.pattern;
-        if (!hasWildcard(spec.pattern) && ::stat(named.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::string named = host::joinPath(spec.hostFolder, spec.pattern);
+        const std::optional<host::Status> status =
+            hasWildcard(spec.pattern) ? std::nullopt : host::statusOf(named, true);
+        if (status && status->kind == host::Kind::Folder) {
             // A spec naming a folder stands for everything in it.
             std::string prefix = spec.storedPrefix + spec.pattern + "/";
-            addFolderEntry(named, prefix, st, spec);
+            addFolderEntry(named, prefix, *status, spec);
             walk(spec, named, prefix, "*", true);
         } else {
             walk(spec, spec.hostFolder, spec.storedPrefix, spec.pattern, true);
@@ -60,59 +59,57 @@ private:
     void walk(const AddSpec& spec, const std::string& folder, const std::string& prefix, const std::string& pattern,
               bool top)
     {
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir) {
+        std::optional<std::vector<std::string>> listed = host::listFolder(folder);
+        if (!listed) {
             if (!top || errno != ENOENT)
                 result_.notices.push_back({prefix.empty() ? spec.text : prefix, QVN_SKIP_CANNOT_READ, errno});
             return;
         }
         std::vector<std::string> names;
-        while (dirent* d = ::readdir(dir)) {
-            std::string name = d->d_name;
-            if (name != "." && name != ".." && (options_.includeHidden || name.front() != '.'))
+        for (std::string& name : *listed) {
+            if (options_.includeHidden || name.front() != '.')
                 names.push_back(std::move(name));
         }
-        ::closedir(dir);
         std::sort(names.begin(), names.end());
 
         std::vector<std::string> subfolders;
         for (const auto& name : names) {
-            std::string path = folder + "/" + name;
-            struct stat st{};
-            if (::lstat(path.c_str(), &st) != 0)
+            std::string path = host::joinPath(folder, name);
+            const std::optional<host::Status> st = host::statusOf(path, false);
+            if (!st)
                 continue;
-            if (S_ISDIR(st.st_mode)) {
+            if (st->kind == host::Kind::Folder) {
                 subfolders.push_back(name);
                 continue;
             }
             if (!platform::matchesWildcard(name, pattern))
                 continue;
-            if (st.st_dev == archiveDevice_ && st.st_ino == archiveInode_)
+            if (archive_ && st->device == archive_->device && st->inode == archive_->inode)
                 continue;
             std::string stored = options_.junkFolderNames ? name : prefix + name;
-            if (int detail = unsupportedDetail(st))
+            if (int detail = unsupportedDetail(*st))
                 result_.notices.push_back({stored, QVN_SKIP_UNSUPPORTED, detail});
             else
-                addItem({path, stored, st.st_size, st.st_mtim.tv_sec, st.st_mode & 07777, false, &spec});
+                addItem({path, stored, st->size, st->modified, st->mode, false, &spec});
         }
         if (!spec.recurse)
             return;
         for (const auto& name : subfolders) {
-            std::string path = folder + "/" + name;
-            struct stat st{};
-            if (::lstat(path.c_str(), &st) != 0)
+            std::string path = host::joinPath(folder, name);
+            const std::optional<host::Status> st = host::statusOf(path, false);
+            if (!st)
                 continue;
             if (platform::matchesWildcard(name, pattern))
-                addFolderEntry(path, prefix + name + "/", st, spec);
+                addFolderEntry(path, prefix + name + "/", *st, spec);
             walk(spec, path, prefix + name + "/", pattern, false);
         }
     }
 
-    void addFolderEntry(const std::string& path, const std::string& stored, const struct stat& st,
+    void addFolderEntry(const std::string& path, const std::string& stored, const host::Status& status,
                         const AddSpec& spec)
     {
         if (options_.folderEntries && !options_.junkFolderNames)
-            addItem({path, stored, 0, st.st_mtim.tv_sec, st.st_mode & 07777, true, &spec});
+            addItem({path, stored, 0, status.modified, status.mode, true, &spec});
     }
 
     void addItem(AddItem item)
@@ -134,18 +131,17 @@ private:
     }
 
     const AddOptions& options_;
-    dev_t archiveDevice_;
-    ino_t archiveInode_;
+    std::optional<host::Status> archive_;
     std::set<std::string> seen_;
     Gathered result_;
 };
 
 } // namespace
 
-Gathered gatherFiles(const std::vector<AddSpec>& specs, const AddOptions& options, dev_t archiveDevice,
-                     ino_t archiveInode)
+Gathered gatherFiles(const std::vector<AddSpec>& specs, const AddOptions& options,
+                     const std::optional<host::Status>& archive)
 {
-    Gatherer gatherer(options, archiveDevice, archiveInode);
+    Gatherer gatherer(options, archive);
     for (const auto& spec : specs)
         gatherer.gather(spec);
     return gatherer.take();

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
+#include <optional>
 #include <vector>
 
 #include "AddJob.h"
+#include "HostFiles.h"
 
 namespace qvn::engines {
 
@@ -14,9 +15,9 @@ struct Gathered {
 
 // Walks the specs' folders and collects the files (and, when asked, the
 // folders walked whose names match the pattern: every folder for "*.*") to add, in a stable order, each stored name once. The
-// archive itself (device and inode) is never picked up. Links, special files
+// archive itself (when there is one: its device and inode) is never picked up. Links, special files
 // and files beyond 2 GiB - 1 become notices.
-Gathered gatherFiles(const std::vector<AddSpec>& specs, const AddOptions& options, dev_t archiveDevice,
-                     ino_t archiveInode);
+Gathered gatherFiles(const std::vector<AddSpec>& specs, const AddOptions& options,
+                     const std::optional<host::Status>& archive);
 
 } // namespace qvn::engines

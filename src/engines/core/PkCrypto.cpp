@@ -1,9 +1,8 @@
 #include "PkCrypto.h"
 
-#include <cerrno>
-#include <sys/random.h>
 
 #include "EngineError.h"
+#include "HostFiles.h"
 
 namespace qvn::engines {
 
@@ -26,19 +25,6 @@ constexpr auto kCrcTable = makeCrcTable();
 std::uint32_t crcStep(std::uint32_t crc, std::uint8_t b)
 {
     return kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
-}
-
-void fillRandom(std::uint8_t* data, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::getrandom(data + done, size - done, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw IoError("no random data for the encryption header", errno);
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 } // namespace
@@ -89,7 +75,11 @@ std::uint8_t checkByteOf(const EntryInfo& entry)
 EncryptionHeader makeEncryptionHeader(PkKeys& keys, std::uint8_t checkByte)
 {
     EncryptionHeader header{};
-    fillRandom(header.data(), header.size() - 1);
+    try {
+        host::randomBytes(header.data(), header.size() - 1);
+    } catch (const IoError& e) {
+        throw IoError("no random data for the encryption header", e.systemCode());
+    }
     header.back() = checkByte;
     keys.encrypt(header.data(), header.size());
     return header;

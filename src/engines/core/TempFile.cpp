@@ -2,11 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
 
 #include "EngineError.h"
+#include "HostFiles.h"
 
 namespace qvn::engines {
 
@@ -15,8 +13,7 @@ namespace {
 std::string randomSuffix()
 {
     unsigned char bytes[6] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-        throw IoError("no random data for a temporary name", errno);
+    host::randomBytes(bytes, sizeof bytes);
     char text[13] = {};
     for (std::size_t i = 0; i < sizeof bytes; ++i)
         std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
@@ -25,14 +22,12 @@ std::string randomSuffix()
 
 } // namespace
 
-TempFile::TempFile(int folderFd, std::string_view prefix, unsigned mode)
-    : folder_(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0))
+TempFile::TempFile(std::shared_ptr<const Fd> folder, std::string_view prefix, unsigned mode)
+    : folder_(std::move(folder))
 {
-    if (!folder_.valid())
-        throw IoError("cannot use the folder", errno);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = std::string(prefix) + randomSuffix() + ".tmp";
-        Fd file(::openat(folder_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        Fd file = host::createFileAt(*folder_, name, mode);
         if (file.valid()) {
             file_ = std::move(file);
             name_ = std::move(name);
@@ -63,14 +58,17 @@ TempFile::~TempFile()
 
 void TempFile::discard() noexcept
 {
-    if (!committed_ && !name_.empty() && folder_.valid())
-        ::unlinkat(folder_.get(), name_.c_str(), 0);
+    if (!committed_ && !name_.empty() && folder_)
+        host::removeFileAt(*folder_, name_);
 }
 
-int TempFile::commitAs(int targetFolderFd, std::string_view target)
+int TempFile::commitAs(const Fd& targetFolder, const std::string& target)
 {
-    if (::renameat(folder_.get(), name_.c_str(), targetFolderFd, std::string(target).c_str()) != 0)
-        return errno;
+    // Windows renames no open file.
+    if (int rc = close(); rc != 0)
+        return rc;
+    if (int rc = host::renameAt(*folder_, name_, targetFolder, target); rc != 0)
+        return rc;
     committed_ = true;
     return 0;
 }
@@ -78,7 +76,7 @@ int TempFile::commitAs(int targetFolderFd, std::string_view target)
 int TempFile::close()
 {
     int fd = file_.release();
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    return fd >= 0 ? host::close(fd) : 0;
 }
 
 } // namespace qvn::engines

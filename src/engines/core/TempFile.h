@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,8 @@ namespace qvn::engines {
 class TempFile {
 public:
     // Raises IoError when the folder refuses. mode as for open(2), before umask.
-    TempFile(int folderFd, std::string_view prefix, unsigned mode = 0666);
+    // The folder is kept open while the file lives.
+    TempFile(std::shared_ptr<const Fd> folder, std::string_view prefix, unsigned mode = 0666);
     TempFile(TempFile&&) noexcept = default;
     TempFile& operator=(TempFile&& other) noexcept;
     TempFile(const TempFile&) = delete;
@@ -20,18 +22,19 @@ public:
     ~TempFile();
 
     int fd() const { return file_.get(); }
-    int folderFd() const { return folder_.get(); }
+    const Fd& file() const { return file_; }
     const std::string& name() const { return name_; }
     // Renames the file to target in a folder, replacing what is there (a
     // link is replaced, never followed). 0 or errno.
-    int commitAs(int targetFolderFd, std::string_view target);
+    // The file is closed first.
+    int commitAs(const Fd& targetFolder, const std::string& target);
     // Closes the file, keeping it; 0 or errno.
     int close();
 
 private:
     void discard() noexcept;
 
-    Fd folder_;
+    std::shared_ptr<const Fd> folder_;
     Fd file_;
     std::string name_;
     bool committed_ = false;

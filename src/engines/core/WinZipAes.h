@@ -13,6 +13,8 @@
 // and an HMAC-SHA1 authentication code over the encrypted data.
 namespace qvn::engines {
 
+class AesPrimitives;
+
 inline constexpr std::uint16_t kAesMethod = 99;
 inline constexpr std::size_t kAesVerifierSize = 2;
 inline constexpr std::size_t kAesAuthSize = 10;
@@ -43,8 +45,7 @@ public:
 private:
     void refill();
 
-    struct Contexts;
-    std::unique_ptr<Contexts> ctx_;
+    std::unique_ptr<AesPrimitives> crypto_;
     std::array<std::uint8_t, kAesVerifierSize> verifier_{};
     std::array<std::uint8_t, 16> counter_{};
     std::array<std::uint8_t, 4096> keystream_{};

@@ -1,7 +1,5 @@
 #include "ZipRecords.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "DosTime.h"
@@ -13,6 +11,12 @@ namespace {
 constexpr std::uint16_t kExtendedTimestampId = 0x5455;
 constexpr std::uint32_t kDosDirectory = 0x10;
 constexpr std::uint32_t kDosReadOnly = 0x01;
+// The Unix mode bits archives carry, whatever the host.
+constexpr std::uint32_t kUnixTypeMask = 0170000;
+constexpr std::uint32_t kUnixFolder = 0040000;
+constexpr std::uint32_t kUnixFile = 0100000;
+constexpr std::uint32_t kUnixLink = 0120000;
+constexpr std::uint32_t kUnixOwnerWrite = 0200;
 constexpr unsigned kHostUnix = 3;
 constexpr unsigned kHostMacOsX = 19;
 
@@ -44,13 +48,13 @@ bool EntryInfo::isDirectory() const
     if (!name.empty() && (name.back() == '/' || (name.back() == '\\' && !madeOnUnix())))
         return true;
     auto mode = unixMode();
-    return mode ? S_ISDIR(*mode) : (externalAttributes & kDosDirectory) != 0;
+    return mode ? (*mode & kUnixTypeMask) == kUnixFolder : (externalAttributes & kDosDirectory) != 0;
 }
 
 bool EntryInfo::isSymlink() const
 {
     auto mode = unixMode();
-    return mode && S_ISLNK(*mode);
+    return mode && (*mode & kUnixTypeMask) == kUnixLink;
 }
 
 bool EntryInfo::madeOnUnix() const
@@ -157,12 +161,12 @@ std::string encodeDescriptor(const EntryInfo& entry)
     return out;
 }
 
-std::uint32_t externalAttributesOf(std::uint32_t unixMode, bool directory)
+std::uint32_t externalAttributesOf(std::uint32_t permissions, bool directory)
 {
     std::uint32_t dos = directory ? kDosDirectory : 0;
-    if ((unixMode & S_IWUSR) == 0)
+    if ((permissions & kUnixOwnerWrite) == 0)
         dos |= kDosReadOnly;
-    return unixMode << 16 | dos;
+    return ((directory ? kUnixFolder : kUnixFile) | permissions) << 16 | dos;
 }
 
 } // namespace qvn::engines

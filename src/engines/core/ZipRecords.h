@@ -78,7 +78,8 @@ std::string encodeEndRecord(std::uint32_t entries, std::uint32_t directorySize,
                             std::uint32_t directoryOffset, std::string_view comment);
 std::string encodeDescriptor(const EntryInfo& entry);
 
-// DOS attributes and Unix mode of a new entry, in the external-attribute layout.
-std::uint32_t externalAttributesOf(std::uint32_t unixMode, bool directory);
+// DOS attributes and Unix type and permission bits of a new entry, in the
+// external-attribute layout.
+std::uint32_t externalAttributesOf(std::uint32_t permissions, bool directory);
 
 } // namespace qvn::engines

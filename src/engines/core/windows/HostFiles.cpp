@@ -1,0 +1,333 @@
+// The engine core's file-system calls on Windows. A folder is held open as a
+// descriptor of the C run-time over a folder handle that shares neither
+// renaming nor deleting, so the folder stays where it is while the run names
+// files below it by its path.
+#include "HostFiles.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "EngineError.h"
+#include "platform/windows/Win32Error.h"
+
+namespace qvn::engines::host {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Seconds between 1601-01-01 (FILETIME) and 1970-01-01 (time_t).
+constexpr std::int64_t kEpochDifference = 11644473600;
+
+HANDLE handleOf(int fd)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+int lastErrno()
+{
+    return platform::detail::lastErrno();
+}
+
+// errno from the last Win32 error, returned; -1 for the callers that return it.
+int failWithLastError()
+{
+    errno = lastErrno();
+    return -1;
+}
+
+Fd adopt(HANDLE handle, int flags)
+{
+    if (handle == INVALID_HANDLE_VALUE) {
+        failWithLastError();
+        return Fd();
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return Fd(fd);
+}
+
+std::time_t timeOf(const FILETIME& time)
+{
+    const std::int64_t ticks = static_cast<std::int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+    return static_cast<std::time_t>(ticks / 10000000 - kEpochDifference);
+}
+
+FILETIME fileTimeOf(std::time_t when)
+{
+    const std::uint64_t ticks = static_cast<std::uint64_t>(when + kEpochDifference) * 10000000;
+    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+std::optional<Status> statusOfHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        failWithLastError();
+        return std::nullopt;
+    }
+    Status status;
+    const DWORD attributes = info.dwFileAttributes;
+    status.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Kind::Link
+        : (attributes & FILE_ATTRIBUTE_DIRECTORY)            ? Kind::Folder
+        : (attributes & FILE_ATTRIBUTE_DEVICE)               ? Kind::Other
+                                                             : Kind::File;
+    if (status.kind == Kind::File)
+        status.size = static_cast<std::int64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    status.modified = timeOf(info.ftLastWriteTime);
+    const unsigned all = status.kind == Kind::Folder ? 0777 : 0666;
+    status.mode = (attributes & FILE_ATTRIBUTE_READONLY) ? all & 0555 : all;
+    status.device = info.dwVolumeSerialNumber;
+    status.inode = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    return status;
+}
+
+// The path a folder descriptor stands for, without the system's long-path prefix.
+std::string pathOf(const Fd& folder)
+{
+    char path[MAX_PATH * 4] = {};
+    const DWORD length = ::GetFinalPathNameByHandleA(handleOf(folder.get()), path, sizeof path, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= sizeof path)
+        return {};
+    std::string text(path, length);
+    if (text.starts_with("\\\\?\\UNC\\"))
+        return "\\\\" + text.substr(8);
+    if (text.starts_with("\\\\?\\"))
+        return text.substr(4);
+    return text;
+}
+
+std::string pathAt(const Fd& folder, const std::string& name)
+{
+    return joinPath(pathOf(folder), name);
+}
+
+int zeroOrLastErrno(BOOL ok)
+{
+    return ok ? 0 : lastErrno();
+}
+
+} // namespace
+
+std::pair<std::string, std::string> splitPath(const std::string& hostPath)
+{
+    const auto separator = hostPath.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return {".", hostPath};
+    // A drive's root keeps its separator: "C:\".
+    const bool root = separator == 0 || (separator == 2 && hostPath[1] == ':');
+    return {hostPath.substr(0, root ? separator + 1 : separator), hostPath.substr(separator + 1)};
+}
+
+std::string joinPath(const std::string& hostFolder, const std::string& name)
+{
+    if (hostFolder.ends_with('\\') || hostFolder.ends_with('/'))
+        return hostFolder + name;
+    return hostFolder + "\\" + name;
+}
+
+bool takesNameAsIs(std::string_view name)
+{
+    return !name.empty() && !name.ends_with('.') && !name.ends_with(' ') &&
+           name.find_first_of("\\/:*?\"<>|") == std::string_view::npos;
+}
+
+Fd openFile(const std::string& hostPath, bool followLink)
+{
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    Fd file = adopt(::CreateFileA(hostPath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr),
+                    _O_RDONLY);
+    if (file.valid() && !followLink) {
+        const std::optional<Status> status = statusOf(file);
+        if (!status || status->kind != Kind::File) {
+            errno = status && status->kind == Kind::Link ? ELOOP : EACCES;
+            return Fd();
+        }
+    }
+    return file;
+}
+
+Fd openFolder(const std::string& hostPath)
+{
+    return adopt(::CreateFileA(hostPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                 _O_RDONLY);
+}
+
+Fd openFolderAt(const Fd& folder, const std::string& name)
+{
+    Fd opened = adopt(::CreateFileA(pathAt(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr),
+                      _O_RDONLY);
+    if (!opened.valid())
+        return opened;
+    const std::optional<Status> status = statusOf(opened);
+    if (!status || status->kind != Kind::Folder) {
+        errno = status && status->kind == Kind::Link ? ELOOP : ENOTDIR;
+        return Fd();
+    }
+    return opened;
+}
+
+int makeFolderAt(const Fd& folder, const std::string& name)
+{
+    return zeroOrLastErrno(::CreateDirectoryA(pathAt(folder, name).c_str(), nullptr));
+}
+
+Fd createFileAt(const Fd& folder, const std::string& name, unsigned mode)
+{
+    const DWORD attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    return adopt(::CreateFileA(pathAt(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               CREATE_NEW, attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
+                 _O_RDWR);
+}
+
+int removeFileAt(const Fd& folder, const std::string& name)
+{
+    return zeroOrLastErrno(::DeleteFileA(pathAt(folder, name).c_str()));
+}
+
+int renameAt(const Fd& fromFolder, const std::string& from, const Fd& toFolder, const std::string& to)
+{
+    return zeroOrLastErrno(::MoveFileExA(pathAt(fromFolder, from).c_str(), pathAt(toFolder, to).c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+std::optional<Status> statusAt(const Fd& folder, const std::string& name)
+{
+    return statusOf(pathAt(folder, name), false);
+}
+
+std::optional<Status> statusOf(const std::string& hostPath, bool followLink)
+{
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle = ::CreateFileA(hostPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        failWithLastError();
+        return std::nullopt;
+    }
+    std::optional<Status> status = statusOfHandle(handle);
+    ::CloseHandle(handle);
+    return status;
+}
+
+std::optional<Status> statusOf(const Fd& file)
+{
+    return statusOfHandle(handleOf(file.get()));
+}
+
+std::optional<std::vector<std::string>> listFolder(const std::string& hostPath)
+{
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = ::FindFirstFileExA(joinPath(hostPath, "*").c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        failWithLastError();
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
+    } while (::FindNextFileA(search, &found));
+    const DWORD ended = ::GetLastError();
+    ::FindClose(search);
+    if (ended != ERROR_NO_MORE_FILES) {
+        errno = platform::detail::errnoOfWin32(ended);
+        return std::nullopt;
+    }
+    return names;
+}
+
+int truncate(const Fd& file, std::int64_t size)
+{
+    return ::_chsize_s(file.get(), size);
+}
+
+int setMode(const Fd& file, unsigned mode)
+{
+    FILE_BASIC_INFO info{};
+    const HANDLE handle = handleOf(file.get());
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info))
+        return lastErrno();
+    info.FileAttributes = (mode & 0200) ? (info.FileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY})
+                                        : (info.FileAttributes | FILE_ATTRIBUTE_READONLY);
+    if (info.FileAttributes == 0)
+        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return zeroOrLastErrno(::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info));
+}
+
+int setModified(const Fd& file, std::time_t when)
+{
+    const FILETIME time = fileTimeOf(when);
+    return zeroOrLastErrno(::SetFileTime(handleOf(file.get()), nullptr, nullptr, &time));
+}
+
+int setModified(const std::string& hostPath, std::time_t when)
+{
+    const HANDLE handle = ::CreateFileA(hostPath.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastErrno();
+    const FILETIME time = fileTimeOf(when);
+    const int rc = zeroOrLastErrno(::SetFileTime(handle, nullptr, nullptr, &time));
+    ::CloseHandle(handle);
+    return rc;
+}
+
+int sync(const Fd& fileOrFolder)
+{
+    // The system flushes no folder handle opened for reading: a rename is
+    // made durable by MOVEFILE_WRITE_THROUGH instead.
+    const std::optional<Status> status = statusOf(fileOrFolder);
+    if (status && status->kind == Kind::Folder)
+        return 0;
+    return zeroOrLastErrno(::FlushFileBuffers(handleOf(fileOrFolder.get())));
+}
+
+std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD count = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
+    if (!::ReadFile(handleOf(fd), buffer, wanted, &count, &at))
+        return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : failWithLastError();
+    return count;
+}
+
+std::int64_t writeAt(int fd, const void* buffer, std::size_t size, std::int64_t offset)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD count = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
+    if (!::WriteFile(handleOf(fd), buffer, wanted, &count, &at))
+        return failWithLastError();
+    return count;
+}
+
+int close(int fd)
+{
+    return ::_close(fd) == 0 ? 0 : errno;
+}
+
+void randomBytes(void* data, std::size_t size)
+{
+    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, static_cast<PUCHAR>(data), static_cast<ULONG>(size),
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        throw IoError("no random data", EIO);
+}
+
+} // namespace qvn::engines::host
