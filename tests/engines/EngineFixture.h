@@ -23,7 +23,7 @@ protected:
     std::vector<std::string> folderNames(const std::string& pathText) const;
 
     // "name method" for each entry of an archive, as Python's zipfile reads
-    // it, then "comment:<comment>".
+    // it, then "comment:<comment>" (Linux only: EngineListing.cpp).
     std::vector<std::string> listing(const std::string& pathText) const;
 
     // Everything under C:\src added with default add settings.

@@ -5,13 +5,13 @@
 extern "C" {
 
 #ifndef QVN_FAKE_WITHOUT_RUN
-__attribute__((visibility("default"))) int32_t QVN_STDCALL ZipDllExec(TZipExecParams*)
+QVN_ENGINE_EXPORT int32_t QVN_STDCALL ZipDllExec(TZipExecParams*)
 {
     return 0;
 }
 #endif
 
-__attribute__((visibility("default"))) uint32_t QVN_STDCALL GetZipDllVersion(void)
+QVN_ENGINE_EXPORT uint32_t QVN_STDCALL GetZipDllVersion(void)
 {
     return QVN_FAKE_VERSION;
 }
