@@ -1,0 +1,137 @@
+#!/usr/bin/python3
+"""Archives cross between the Linux qvnzip and the Windows qvnzip.exe under Wine.
+
+A tree of files (text, incompressible data, an empty file, a nested folder, a
+name with spaces) goes into an archive made by one build and must come out of
+the other byte for byte, plain and encrypted. unzip and 7zz must accept and
+extract the Windows build's archives. An AES archive made by 7zz must come out
+of qvnzip.exe (its AES runs on the system's bcrypt); a wrong password must
+fail and write no file.
+
+  cross_archives_under_wine.py WINE QVNZIP_EXE LINUX_QVNZIP
+"""
+import filecmp
+import os
+import pathlib
+import random
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT = 300  # seconds for one run of a program; generous on a loaded machine
+PASSWORD = "s3cret pass"
+
+
+def windows_path(path):
+    """The path of a host file as a Windows program under Wine sees it (Z: is /)."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def run(command, cwd, password=None):
+    """Runs a command in a folder; a qvnzip command gets the password from its environment."""
+    environment = dict(os.environ, QVN_PW=password or "")
+    # Output into a file: Wine's helper processes may hold a pipe open after the program has ended.
+    with tempfile.TemporaryFile("w+") as output:
+        status = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
+                                env=environment, text=True, timeout=TIMEOUT).returncode
+        output.seek(0)
+        return status, output.read()
+
+
+def make_tree(root):
+    generator = random.Random(13)
+    (root / "sub" / "deeper").mkdir(parents=True)
+    (root / "readme.txt").write_text("plain text\n" * 2000)
+    (root / "sub" / "noise.bin").write_bytes(bytes(generator.getrandbits(8) for _ in range(200_000)))
+    (root / "sub" / "empty.dat").write_bytes(b"")
+    (root / "sub" / "deeper" / "with spaces.txt").write_text("a name with spaces\r\n")
+
+
+def same_trees(first, second):
+    comparison = filecmp.dircmp(first, second)
+    if comparison.left_only or comparison.right_only or comparison.diff_files or comparison.funny_files:
+        return False
+    mismatch = filecmp.cmpfiles(first, second, comparison.common_files, shallow=False)[1:]
+    return mismatch == ([], []) and all(same_trees(first / d, second / d) for d in comparison.common_dirs)
+
+
+def main():
+    wine, windows_qvnzip, linux_qvnzip = sys.argv[1:4]
+    assert os.access(linux_qvnzip, os.X_OK), "the Linux qvnzip is missing: " + linux_qvnzip
+    failures = []
+
+    def check(condition, what):
+        if not condition:
+            failures.append(what)
+            print("FAILED:", what)
+
+    def qvnzip(program, verb, archive, *rest, password=None):
+        secret = ["--password-env", "QVN_PW"] if password else []
+        return run(program + [verb] + secret + [archive] + list(rest), work, password)
+
+    def on_windows(verb, archive, *rest, password=None):
+        return qvnzip([wine, windows_qvnzip], verb, windows_path(archive), *rest, password=password)
+
+    def on_linux(verb, archive, *rest, password=None):
+        return qvnzip([linux_qvnzip], verb, str(archive), *rest, password=password)
+
+    with tempfile.TemporaryDirectory() as work_text:
+        work = pathlib.Path(work_text)
+        tree = work / "tree"
+        make_tree(tree)
+        for password in (None, PASSWORD):
+            kind = "encrypted" if password else "plain"
+            # Linux makes, Windows extracts.
+            made = work / ("linux-%s.zip" % kind)
+            status, output = on_linux("add", made, "-r", "tree", password=password)
+            check(status == 0, "Linux add (%s): %s" % (kind, output))
+            target = work / ("out-windows-%s" % kind)
+            target.mkdir()
+            status, output = on_windows("extract", made, "-d", windows_path(target), password=password)
+            check(status == 0, "Windows extract of the Linux archive (%s): %s" % (kind, output))
+            check(same_trees(tree, target / "tree"), "Windows extract (%s) differs" % kind)
+
+            # Windows makes, Linux, unzip and 7zz extract.
+            made = work / ("windows-%s.zip" % kind)
+            status, output = on_windows("add", made, "-r", "tree", password=password)
+            check(status == 0, "Windows add (%s): %s" % (kind, output))
+            target = work / ("out-linux-%s" % kind)
+            target.mkdir()
+            status, output = on_linux("extract", made, "-d", target, password=password)
+            check(status == 0, "Linux extract of the Windows archive (%s): %s" % (kind, output))
+            check(same_trees(tree, target / "tree"), "Linux extract (%s) differs" % kind)
+            for peer, command in (("unzip", ["unzip", "-q"] + (["-P", password] if password else []) + [str(made), "-d"]),
+                                  ("7zz", ["7zz", "x", "-y", "-p" + (password or "")] + [str(made)])):
+                target = work / ("out-%s-%s" % (peer, kind))
+                target.mkdir()
+                if peer == "7zz":
+                    command = command + ["-o" + str(target)]
+                else:
+                    command = command + [str(target)]
+                status, output = run(command, work)
+                check(status == 0, "%s extract of the Windows archive (%s): %s" % (peer, kind, output))
+                check(same_trees(tree, target / "tree"), "%s extract (%s) differs" % (peer, kind))
+
+        # AES made by 7zz, read through the system's cryptography.
+        for strength in ("AES128", "AES256"):
+            made = work / ("7zz-%s.zip" % strength)
+            status, output = run(["7zz", "a", "-tzip", "-mem=" + strength, "-p" + PASSWORD, str(made), "tree"], work)
+            check(status == 0, "7zz add (%s): %s" % (strength, output))
+            target = work / ("out-aes-%s" % strength)
+            target.mkdir()
+            status, output = on_windows("extract", made, "-d", windows_path(target), password=PASSWORD)
+            check(status == 0, "Windows extract of the %s archive: %s" % (strength, output))
+            check(same_trees(tree, target / "tree"), "Windows extract of the %s archive differs" % strength)
+            refused = work / ("out-aes-wrong-%s" % strength)
+            refused.mkdir()
+            status, output = on_windows("extract", made, "-d", windows_path(refused), password="not it")
+            check(status != 0, "a wrong AES password is refused: %s" % output)
+            check([p for p in refused.rglob("*") if p.is_file()] == [], "a wrong AES password writes no file")
+
+    if failures:
+        sys.exit("%d check(s) failed" % len(failures))
+    print("archives cross between Linux and Windows, and the peers read Windows' archives")
+
+
+if __name__ == "__main__":
+    main()
