@@ -79,49 +79,41 @@ def main():
         work = pathlib.Path(work_text)
         tree = work / "tree"
         make_tree(tree)
+
+        def expect_tree(what, extract):
+            """extract(target folder) must succeed and give the tree back, byte for byte."""
+            target = pathlib.Path(tempfile.mkdtemp(dir=work))
+            status, output = extract(target)
+            check(status == 0, "%s: %s" % (what, output))
+            check(same_trees(tree, target / "tree"), what + ": the files differ")
+
         for password in (None, PASSWORD):
             kind = "encrypted" if password else "plain"
-            # Linux makes, Windows extracts.
             made = work / ("linux-%s.zip" % kind)
             status, output = on_linux("add", made, "-r", "tree", password=password)
             check(status == 0, "Linux add (%s): %s" % (kind, output))
-            target = work / ("out-windows-%s" % kind)
-            target.mkdir()
-            status, output = on_windows("extract", made, "-d", windows_path(target), password=password)
-            check(status == 0, "Windows extract of the Linux archive (%s): %s" % (kind, output))
-            check(same_trees(tree, target / "tree"), "Windows extract (%s) differs" % kind)
+            expect_tree("Windows extract of the Linux archive (%s)" % kind,
+                        lambda target: on_windows("extract", made, "-d", windows_path(target), password=password))
 
-            # Windows makes, Linux, unzip and 7zz extract.
             made = work / ("windows-%s.zip" % kind)
             status, output = on_windows("add", made, "-r", "tree", password=password)
             check(status == 0, "Windows add (%s): %s" % (kind, output))
-            target = work / ("out-linux-%s" % kind)
-            target.mkdir()
-            status, output = on_linux("extract", made, "-d", target, password=password)
-            check(status == 0, "Linux extract of the Windows archive (%s): %s" % (kind, output))
-            check(same_trees(tree, target / "tree"), "Linux extract (%s) differs" % kind)
-            for peer, command in (("unzip", ["unzip", "-q"] + (["-P", password] if password else []) + [str(made), "-d"]),
-                                  ("7zz", ["7zz", "x", "-y", "-p" + (password or "")] + [str(made)])):
-                target = work / ("out-%s-%s" % (peer, kind))
-                target.mkdir()
-                if peer == "7zz":
-                    command = command + ["-o" + str(target)]
-                else:
-                    command = command + [str(target)]
-                status, output = run(command, work)
-                check(status == 0, "%s extract of the Windows archive (%s): %s" % (peer, kind, output))
-                check(same_trees(tree, target / "tree"), "%s extract (%s) differs" % (peer, kind))
+            expect_tree("Linux extract of the Windows archive (%s)" % kind,
+                        lambda target: on_linux("extract", made, "-d", str(target), password=password))
+            unzip_password = ["-P", password] if password else []
+            expect_tree("unzip extract of the Windows archive (%s)" % kind,
+                        lambda target: run(["unzip", "-q"] + unzip_password + [str(made), "-d", str(target)], work))
+            expect_tree("7zz extract of the Windows archive (%s)" % kind,
+                        lambda target: run(["7zz", "x", "-y", "-p" + (password or ""), "-o" + str(target), str(made)],
+                                           work))
 
         # AES made by 7zz, read through the system's cryptography.
         for strength in ("AES128", "AES256"):
             made = work / ("7zz-%s.zip" % strength)
             status, output = run(["7zz", "a", "-tzip", "-mem=" + strength, "-p" + PASSWORD, str(made), "tree"], work)
             check(status == 0, "7zz add (%s): %s" % (strength, output))
-            target = work / ("out-aes-%s" % strength)
-            target.mkdir()
-            status, output = on_windows("extract", made, "-d", windows_path(target), password=PASSWORD)
-            check(status == 0, "Windows extract of the %s archive: %s" % (strength, output))
-            check(same_trees(tree, target / "tree"), "Windows extract of the %s archive differs" % strength)
+            expect_tree("Windows extract of the %s archive" % strength,
+                        lambda target: on_windows("extract", made, "-d", windows_path(target), password=PASSWORD))
             refused = work / ("out-aes-wrong-%s" % strength)
             refused.mkdir()
             status, output = on_windows("extract", made, "-d", windows_path(refused), password="not it")

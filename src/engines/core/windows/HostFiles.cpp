@@ -109,6 +109,21 @@ std::string pathAt(const Fd& folder, const std::string& name)
     return joinPath(pathOf(folder), name);
 }
 
+// The offset of one synchronous read or write.
+OVERLAPPED overlappedAt(std::int64_t offset)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+// What one call reads or writes at most; the callers loop for the rest.
+DWORD oneCall(std::size_t size)
+{
+    return static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
+}
+
 int zeroOrLastErrno(BOOL ok)
 {
     return ok ? 0 : lastErrno();
@@ -296,24 +311,18 @@ int sync(const Fd& fileOrFolder)
 
 std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset)
 {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    OVERLAPPED at = overlappedAt(offset);
     DWORD count = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
-    if (!::ReadFile(handleOf(fd), buffer, wanted, &count, &at))
+    if (!::ReadFile(handleOf(fd), buffer, oneCall(size), &count, &at))
         return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : failWithLastError();
     return count;
 }
 
 std::int64_t writeAt(int fd, const void* buffer, std::size_t size, std::int64_t offset)
 {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    OVERLAPPED at = overlappedAt(offset);
     DWORD count = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
-    if (!::WriteFile(handleOf(fd), buffer, wanted, &count, &at))
+    if (!::WriteFile(handleOf(fd), buffer, oneCall(size), &count, &at))
         return failWithLastError();
     return count;
 }
