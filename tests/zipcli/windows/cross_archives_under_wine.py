@@ -6,7 +6,9 @@ name with spaces) goes into an archive made by one build and must come out of
 the other byte for byte, plain and encrypted. unzip and 7zz must accept and
 extract the Windows build's archives. An AES archive made by 7zz must come out
 of qvnzip.exe (its AES runs on the system's bcrypt); a wrong password must
-fail and write no file.
+fail and write no file. Names from a Unix archive that Windows would read
+otherwise (a backslash that climbs out, a colon naming a stream, a trailing
+dot) must be skipped, nothing written outside the destination.
 
   cross_archives_under_wine.py WINE QVNZIP_EXE LINUX_QVNZIP
 """
@@ -17,6 +19,7 @@ import random
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 TIMEOUT = 300  # seconds for one run of a program; generous on a loaded machine
 PASSWORD = "s3cret pass"
@@ -119,6 +122,21 @@ def main():
             status, output = on_windows("extract", made, "-d", windows_path(refused), password="not it")
             check(status != 0, "a wrong AES password is refused: %s" % output)
             check([p for p in refused.rglob("*") if p.is_file()] == [], "a wrong AES password writes no file")
+
+        # Names that mean something else to Windows, in an archive made on Unix.
+        hostile = work / "hostile.zip"
+        with zipfile.ZipFile(hostile, "w") as archive:
+            for name in ("..\\..\\climbed.txt", "kept.txt:stream", "dot.", "fine.txt"):
+                entry = zipfile.ZipInfo(name)
+                entry.create_system = 3  # Unix: a backslash is part of the name
+                archive.writestr(entry, "data of " + name)
+        target = work / "hostile-out" / "deep"
+        target.mkdir(parents=True)
+        status, output = on_windows("extract", hostile, "-d", windows_path(target))
+        check(status == 1, "the names Windows would change are skipped (exit 1): %s" % output)
+        written = sorted(str(p.relative_to(work)) for p in (work / "hostile-out").rglob("*") if p.is_file())
+        check(written == ["hostile-out/deep/fine.txt"], "only the plain name is written: %s" % written)
+        check(not (work / "climbed.txt").exists(), "nothing climbs out of the destination")
 
     if failures:
         sys.exit("%d check(s) failed" % len(failures))
