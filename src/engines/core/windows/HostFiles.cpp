@@ -89,13 +89,20 @@ std::optional<Status> statusOfHandle(HANDLE handle)
     return status;
 }
 
-// The path a folder descriptor stands for, without the system's long-path prefix.
+// The path a folder descriptor stands for, without the system's long-path
+// prefix; empty with errno set when the system cannot tell it.
 std::string pathOf(const Fd& folder)
 {
     char path[MAX_PATH * 4] = {};
     const DWORD length = ::GetFinalPathNameByHandleA(handleOf(folder.get()), path, sizeof path, FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= sizeof path)
+    if (length == 0) {
+        failWithLastError();
         return {};
+    }
+    if (length >= sizeof path) {
+        errno = ENAMETOOLONG;
+        return {};
+    }
     std::string text(path, length);
     if (text.starts_with("\\\\?\\UNC\\"))
         return "\\\\" + text.substr(8);
@@ -104,9 +111,14 @@ std::string pathOf(const Fd& folder)
     return text;
 }
 
-std::string pathAt(const Fd& folder, const std::string& name)
+// A name below an open folder; nullopt with errno set when the system cannot
+// tell the folder's path (never a path on some other folder).
+std::optional<std::string> pathAt(const Fd& folder, const std::string& name)
 {
-    return joinPath(pathOf(folder), name);
+    const std::string base = pathOf(folder);
+    if (base.empty())
+        return std::nullopt;
+    return joinPath(base, name);
 }
 
 // The offset of one synchronous read or write.
@@ -178,9 +190,11 @@ Fd openFolder(const std::string& hostPath)
 
 Fd openFolderAt(const Fd& folder, const std::string& name)
 {
-    Fd opened = adopt(::CreateFileA(pathAt(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr),
+    const std::optional<std::string> path = pathAt(folder, name);
+    if (!path)
+        return Fd();
+    Fd opened = adopt(::CreateFileA(path->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                       _O_RDONLY);
     if (!opened.valid())
         return opened;
@@ -194,31 +208,40 @@ Fd openFolderAt(const Fd& folder, const std::string& name)
 
 int makeFolderAt(const Fd& folder, const std::string& name)
 {
-    return zeroOrLastErrno(::CreateDirectoryA(pathAt(folder, name).c_str(), nullptr));
+    const std::optional<std::string> path = pathAt(folder, name);
+    return path ? zeroOrLastErrno(::CreateDirectoryA(path->c_str(), nullptr)) : errno;
 }
 
 Fd createFileAt(const Fd& folder, const std::string& name, unsigned mode)
 {
+    const std::optional<std::string> path = pathAt(folder, name);
+    if (!path)
+        return Fd();
     const DWORD attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    return adopt(::CreateFileA(pathAt(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    return adopt(::CreateFileA(path->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                CREATE_NEW, attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                  _O_RDWR);
 }
 
 int removeFileAt(const Fd& folder, const std::string& name)
 {
-    return zeroOrLastErrno(::DeleteFileA(pathAt(folder, name).c_str()));
+    const std::optional<std::string> path = pathAt(folder, name);
+    return path ? zeroOrLastErrno(::DeleteFileA(path->c_str())) : errno;
 }
 
 int renameAt(const Fd& fromFolder, const std::string& from, const Fd& toFolder, const std::string& to)
 {
-    return zeroOrLastErrno(::MoveFileExA(pathAt(fromFolder, from).c_str(), pathAt(toFolder, to).c_str(),
-                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    const std::optional<std::string> source = pathAt(fromFolder, from);
+    const std::optional<std::string> target = source ? pathAt(toFolder, to) : std::nullopt;
+    if (!target)
+        return errno;
+    return zeroOrLastErrno(::MoveFileExA(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 std::optional<Status> statusAt(const Fd& folder, const std::string& name)
 {
-    return statusOf(pathAt(folder, name), false);
+    const std::optional<std::string> path = pathAt(folder, name);
+    return path ? statusOf(*path, false) : std::nullopt;
 }
 
 std::optional<Status> statusOf(const std::string& hostPath, bool followLink)
