@@ -36,7 +36,7 @@ struct BufferCompressor::State {
 };
 
 BufferCompressor::BufferCompressor(int level)
-    : state_(std::make_unique<State>(libdeflate_alloc_compressor(libdeflateLevel(level))))
+    : state_(std::make_unique<State>(State{libdeflate_alloc_compressor(libdeflateLevel(level))}))
 {
     if (!state_->compressor)
         throw std::bad_alloc();
@@ -61,7 +61,7 @@ struct BufferDecompressor::State {
     libdeflate_decompressor* decompressor;
 };
 
-BufferDecompressor::BufferDecompressor() : state_(std::make_unique<State>(libdeflate_alloc_decompressor()))
+BufferDecompressor::BufferDecompressor() : state_(std::make_unique<State>(State{libdeflate_alloc_decompressor()}))
 {
     if (!state_->decompressor)
         throw std::bad_alloc();
