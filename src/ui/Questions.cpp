@@ -1,5 +1,9 @@
 #include "ui/Questions.h"
 
+#include <ctime>
+
+#include "platform/LocalTime.h"
+
 namespace qvn::ui {
 
 namespace {
@@ -36,8 +40,7 @@ std::string factLines(const char* first, const std::optional<FileFacts>& firstFa
 
 std::string describe(const FileFacts& facts)
 {
-    std::tm local{};
-    ::localtime_r(&facts.modified, &local);
+    const std::tm local = platform::localTime(facts.modified);
     char time[32];
     std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &local);
     return groupedDigits(facts.size) + (facts.size == 1 ? " byte, " : " bytes, ") + time;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/LocalTime.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zip/EngineCallback.h"
@@ -243,8 +245,7 @@ TEST_F(Callback, OverwriteQuestionCarriesBothFilesFacts)
               std::chrono::system_clock::to_time_t(
                   std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(diskTime))));
     EXPECT_EQ(question.inArchive->size, 70000);
-    std::tm local{};
-    ::localtime_r(&question.inArchive->modified, &local);
+    const std::tm local = platform::localTime(question.inArchive->modified);
     EXPECT_EQ((std::vector<int>{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                                 local.tm_sec}),
               (std::vector<int>{2021, 3, 7, 9, 5, 12}));
