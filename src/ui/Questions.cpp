@@ -1,5 +1,7 @@
 #include "ui/Questions.h"
 
+#include <ctime>
+
 #include "platform/LocalTime.h"
 
 namespace qvn::ui {
