@@ -60,6 +60,9 @@ protected:
     // An archive the component refuses is given to the engine directly.
     Extraction extracted(bool componentRefuses)
     {
+        // An extract leaves the current directory in its destination, which
+        // Windows does not remove while it is one.
+        fs::current_path(c);
         fs::remove_all(c + "/out");
         fs::create_directories(c + "/out");
         Extraction result;
@@ -82,7 +85,7 @@ protected:
         }
         for (const auto& entry : fs::recursive_directory_iterator(c + "/out"))
             if (entry.is_regular_file())
-                result.extracted.insert(fs::relative(entry.path(), c + "/out").string());
+                result.extracted.insert(fs::relative(entry.path(), c + "/out").generic_string());
         for (const TZip::SkippedFile& skipped : zip.SkippedFiles)
             result.skipped.insert(slashed(skipped.Name));
         return result;
