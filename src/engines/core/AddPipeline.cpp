@@ -31,18 +31,6 @@ std::string readRange(int fd, std::int64_t offset, std::int64_t size)
     return data;
 }
 
-thread_local std::optional<BufferCompressor> tlsCompressor;
-thread_local int tlsCompressorLevel = -1;
-
-BufferCompressor& compressorFor(int level)
-{
-    if (tlsCompressorLevel != level) {
-        tlsCompressor.emplace(level);
-        tlsCompressorLevel = level;
-    }
-    return *tlsCompressor;
-}
-
 Piece wholeFile(const AddItem& item, std::size_t index, int level)
 {
     Piece piece;
@@ -54,7 +42,7 @@ Piece wholeFile(const AddItem& item, std::size_t index, int level)
         std::string raw = readRange(fd.get(), 0, item.size);
         piece.rawSize = item.size;
         piece.crc = crc32Of(0, raw.data(), raw.size());
-        if (level > 0 && worthDeflating(raw) && compressorFor(level).compress(raw, piece.data)) {
+        if (level > 0 && worthDeflating(raw) && borrowCompressor(level)->compress(raw, piece.data)) {
             piece.method = method::Deflated;
         } else {
             piece.method = method::Stored;
@@ -105,7 +93,7 @@ Piece chunkOf(const AddItem& item, std::size_t index, std::int64_t offset, int l
         std::string raw = readRange(fd.get(), offset, size);
         piece.rawSize = size;
         piece.crc = crc32Of(0, raw.data(), raw.size());
-        piece.data = level > 0 ? deflateChunk(compressorFor(level), raw, piece.last) : std::move(raw);
+        piece.data = level > 0 ? deflateChunk(*borrowCompressor(level), raw, piece.last) : std::move(raw);
     } catch (const IoError& e) {
         piece.readError = e.systemCode();
     }

@@ -101,11 +101,22 @@ std::uint32_t crc32Combine(std::uint32_t first, std::uint32_t second, std::int64
     return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondSize)));
 }
 
+CodecShelf<BufferCompressor>::Lease borrowCompressor(int level)
+{
+    static CodecShelf<BufferCompressor> shelf;
+    return shelf.borrow(level, level);
+}
+
+CodecShelf<BufferDecompressor>::Lease borrowDecompressor()
+{
+    static CodecShelf<BufferDecompressor> shelf;
+    return shelf.borrow(0);
+}
+
 bool sampleShrinks(std::string_view sample)
 {
-    thread_local BufferCompressor quickest(1);
     std::string out;
-    return quickest.compress(sample, out) && out.size() < sample.size() - sample.size() / 64;
+    return borrowCompressor(1)->compress(sample, out) && out.size() < sample.size() - sample.size() / 64;
 }
 
 bool worthDeflating(std::string_view data)

@@ -9,6 +9,8 @@
 
 #include <zlib.h>
 
+#include "CodecShelf.h"
+
 // Raw deflate (ZIP method 8): whole buffers and the chunks of large files,
 // streaming inflate through zlib, and CRC-32. The whole-buffer codec and the
 // CRC come from libdeflate on Linux (BufferDeflate.cpp) and from zlib on
@@ -80,6 +82,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Whole-buffer codecs lent for the time of one use and kept for the next.
+CodecShelf<BufferCompressor>::Lease borrowCompressor(int level);
+CodecShelf<BufferDecompressor>::Lease borrowDecompressor();
 
 // Streaming inflate of raw deflate data, refusing to produce more than a
 // limit so that no entry can fill the disk beyond its declared size.

@@ -16,8 +16,6 @@ namespace {
 constexpr std::size_t kReadChunk = 1 << 20;
 constexpr std::int64_t kWholeBufferLimit = 8 << 20;
 
-thread_local std::optional<BufferDecompressor> tlsDecompressor;
-
 // Thrown inside an extraction to end it with an outcome.
 struct Failure {
     Outcome outcome;
@@ -161,10 +159,8 @@ bool inflateWhole(EntryReader& reader, const EntryInfo& entry, Output& out)
     if (reader.remaining() > kWholeBufferLimit || entry.size > kWholeBufferLimit)
         return false;
     std::string compressed = reader.next(static_cast<std::size_t>(reader.remaining()));
-    if (!tlsDecompressor)
-        tlsDecompressor.emplace();
     std::string data;
-    if (!tlsDecompressor->decompress(compressed, data, entry.size))
+    if (!borrowDecompressor()->decompress(compressed, data, entry.size))
         return false;
     out.write(data.data(), data.size());
     return true;
