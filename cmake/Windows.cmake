@@ -6,9 +6,9 @@ set(CMAKE_SHARED_LIBRARY_PREFIX "")
 # The programs and libraries link the compiler's run-time libraries as DLLs,
 # one copy shared by the platform layer, the engine libraries and the
 # programs, so that exceptions and C++ objects pass between them. They are
-# copied beside the programs.
+# copied beside the programs, with the zlib DLL the engine libraries link.
 function(qvn_copy_mingw_runtime)
-  foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(IS_ABSOLUTE "${found}" AND EXISTS "${found}")
