@@ -58,8 +58,11 @@ TempFile::~TempFile()
 
 void TempFile::discard() noexcept
 {
-    if (!committed_ && !name_.empty() && folder_)
-        host::removeFileAt(*folder_, name_);
+    if (committed_ || name_.empty() || !folder_)
+        return;
+    // Closed first: Windows removes no open file.
+    close();
+    host::removeFileAt(*folder_, name_);
 }
 
 int TempFile::commitAs(const Fd& targetFolder, const std::string& target)
