@@ -103,11 +103,12 @@ TEST_F(AddFields, NothingMatchedIsASkipNoticeAndNoArchive)
 TEST_F(AddFields, GrowKeepsEntriesCommentAndDataAhead)
 {
     // An archive behind a stub, with a comment, as a self-extractor has it.
-    ASSERT_EQ(python("import zipfile\n"
-                     "with zipfile.ZipFile('/tmp/qvn-grow.zip', 'w') as z:\n"
+    ASSERT_EQ(python("import io, zipfile\n"
+                     "archive = io.BytesIO()\n"
+                     "with zipfile.ZipFile(archive, 'w') as z:\n"
                      "    z.writestr('old.txt', 'old' * 100)\n"
                      "    z.comment = b'kept comment'\n"
-                     "open('" + host(zip_) + "', 'wb').write(b'STUB' * 64 + open('/tmp/qvn-grow.zip', 'rb').read())\n"),
+                     "open('" + peer(zip_) + "', 'wb').write(b'STUB' * 64 + archive.getvalue())\n"),
               0);
     ScriptedCallback cb;
     ZipBlock block(cb, zip_);
@@ -116,7 +117,7 @@ TEST_F(AddFields, GrowKeepsEntriesCommentAndDataAhead)
     EXPECT_EQ(listing(zip_), (Lines{"old.txt 0", "a.txt 8", "comment:kept comment"}));
     EXPECT_EQ(read(zip_).substr(0, 8), "STUBSTUB");
     std::string output;
-    EXPECT_EQ(shell("unzip -tq '" + host(zip_) + "'", &output), 0) << output;
+    EXPECT_EQ(shell("unzip -tq '" + peer(zip_) + "'", &output), 0) << output;
 
     ScriptedCallback fresh;
     ZipBlock replace(fresh, zip_);

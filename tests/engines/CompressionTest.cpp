@@ -19,9 +19,9 @@ protected:
     Lines entries(const std::string& password = {})
     {
         std::string output;
-        EXPECT_EQ(shell("unzip -tq -P '" + password + "' " + host(zip_), &output), 0) << output;
+        EXPECT_EQ(shell("unzip -tq -P '" + password + "' " + peer(zip_), &output), 0) << output;
         EXPECT_EQ(python("import zipfile\n"
-                         "for i in zipfile.ZipFile('" + host(zip_) + "').infolist():\n"
+                         "for i in zipfile.ZipFile('" + peer(zip_) + "').infolist():\n"
                          "    print(i.filename, i.compress_type, i.compress_size, i.file_size)\n",
                          &output),
                   0)

@@ -66,7 +66,7 @@ TEST_F(Damaged, AnEntryInflatingBeyondItsSizeIsDamaged)
 {
     // A megabyte of zeros that claims to be 1000 bytes long.
     ASSERT_EQ(python("import zipfile, struct\n"
-                     "p = '" + host(zip_) + "'\n"
+                     "p = '" + peer(zip_) + "'\n"
                      "with zipfile.ZipFile(p, 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('bomb.txt', b'0' * 1000000)\n"
                      "d = bytearray(open(p, 'rb').read())\n"
                      "struct.pack_into('<I', d, 22, 1000)\n"

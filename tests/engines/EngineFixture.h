@@ -16,6 +16,8 @@ protected:
     EngineTest();
 
     std::string host(const std::string& pathText) const { return drive_.host(pathText); }
+    // The path the peer tools (shell, Python) know a path text by.
+    std::string peer(const std::string& pathText) const { return peerPath(host(pathText)); }
     void write(const std::string& pathText, const std::string& content) const;
     std::string read(const std::string& pathText) const;
     bool exists(const std::string& pathText) const;

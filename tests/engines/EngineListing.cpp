@@ -8,7 +8,7 @@ std::vector<std::string> EngineTest::listing(const std::string& pathText) const
 {
     std::string output;
     int status = python("import zipfile\n"
-                        "z = zipfile.ZipFile('" + host(pathText) + "')\n"
+                        "z = zipfile.ZipFile('" + peer(pathText) + "')\n"
                         "for i in z.infolist(): print(i.filename, i.compress_type)\n"
                         "print('comment:' + z.comment.decode())\n",
                         &output);

@@ -31,7 +31,7 @@ TEST_F(HostileArchives, OverlappingEntriesAreRefused)
         SCOPED_TRACE(test.kind);
         std::filesystem::remove(host(zip_));
         ASSERT_EQ(python("import zipfile, struct\n"
-                         "p = '" + host(zip_) + "'\n"
+                         "p = '" + peer(zip_) + "'\n"
                          "with zipfile.ZipFile(p, 'w') as z:\n"
                          "    z.writestr('a.txt', 'A' * 3000)\n"
                          "    z.writestr('b.txt', 'B' * 3000)\n"
@@ -49,7 +49,7 @@ TEST_F(HostileArchives, OverlappingEntriesAreRefused)
 TEST_F(HostileArchives, ANameDeeperThanTheHostAllowsIsRefusedBeforeAnythingIsMade)
 {
     ASSERT_EQ(python("import zipfile\n"
-                     "with zipfile.ZipFile('" + host(zip_) + "', 'w') as z:\n"
+                     "with zipfile.ZipFile('" + peer(zip_) + "', 'w') as z:\n"
                      "    z.writestr('a/' * 32767 + 'x', 'deep')\n"
                      "    z.writestr('b' * 256, 'a name longer than a file name may be')\n"
                      "    z.writestr('ok.txt', 'fine')\n"),

@@ -1,9 +1,6 @@
 // Sizes of 2 GiB and more are refused, never wrapped.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "EngineFixture.h"
@@ -19,7 +16,7 @@ TEST_F(Limits, AFileOf2GiBIsNotAdded)
 {
     write(src_ + "small.txt", "small");
     write(src_ + "huge.bin", "");
-    ASSERT_EQ(::truncate(host(src_ + "huge.bin").c_str(), 0x80000000LL), 0); // sparse
+    std::filesystem::resize_file(host(src_ + "huge.bin"), 0x80000000LL); // sparse
     ScriptedCallback cb;
     ZipBlock block(cb, zip_);
     block.spec("*.*", src_);
@@ -31,7 +28,7 @@ TEST_F(Limits, AFileOf2GiBIsNotAdded)
 TEST_F(Limits, AnEntryDeclaring2GiBIsNotExtracted)
 {
     ASSERT_EQ(python("import zipfile, struct\n"
-                     "p = '" + host(zip_) + "'\n"
+                     "p = '" + peer(zip_) + "'\n"
                      "with zipfile.ZipFile(p, 'w') as z:\n"
                      "    z.writestr('big.txt', 'x')\n"
                      "    z.writestr('ok.txt', 'ok')\n"
@@ -64,7 +61,7 @@ TEST_F(Limits, Zip64ValuesBeyond2GiBRefuseTheArchive)
         SCOPED_TRACE(test.kind);
         std::filesystem::remove(host(zip_));
         ASSERT_EQ(python("import zipfile, struct\n"
-                         "p = '" + host(zip_) + "'\n"
+                         "p = '" + peer(zip_) + "'\n"
                          "z = zipfile.ZipFile(p, 'w')\n"
                          "z.writestr('a.txt', 'A' * 3000)\n"
                          "z.writestr('b.txt', 'B' * 3000)\n"

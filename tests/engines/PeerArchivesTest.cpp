@@ -70,7 +70,7 @@ TEST_F(PeerArchives, ExtractedAsTheyWereMade)
         std::filesystem::remove_all(host(out_));
         std::filesystem::create_directories(host(out_));
         std::string output;
-        ASSERT_EQ(shell("cd '" + host("C:\\src") + "' && " + expand(maker.command, host(zip_)), &output), 0)
+        ASSERT_EQ(shell("cd '" + peer("C:\\src") + "' && " + expand(maker.command, peer(zip_)), &output), 0)
             << maker.name << output;
         ScriptedCallback cb;
         UnzBlock block(cb, zip_, out_);
@@ -87,7 +87,7 @@ TEST_F(PeerArchives, ExtractedAsTheyWereMade)
 TEST_F(PeerArchives, AesDataChangedIsDamaged)
 {
     std::string output;
-    ASSERT_EQ(shell("cd '" + host("C:\\src") + "' && 7zz a -tzip -bd -ppw -mem=AES256 -mx0 '" + host(zip_) +
+    ASSERT_EQ(shell("cd '" + peer("C:\\src") + "' && 7zz a -tzip -bd -ppw -mem=AES256 -mx0 '" + peer(zip_) +
                         "' noise.bin",
                     &output),
               0)

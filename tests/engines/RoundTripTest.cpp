@@ -108,17 +108,17 @@ TEST_F(RoundTrip, PeersReadOurArchivesWithoutWarnings)
 {
     ScriptedCallback add;
     addAll(add);
-    std::string secret = host("C:\\zip\\secret.zip");
+    const std::string secret = peer("C:\\zip\\secret.zip");
     ScriptedCallback add2;
     ZipBlock block(add2, "C:\\zip\\secret.zip");
     block.spec("*.*", src_, true, "s3cret");
     ASSERT_EQ(block.run(), 9);
-    for (const auto& peer : kPeers) {
+    for (const auto& tool : kPeers) {
         std::string output;
-        EXPECT_EQ(shell(format(peer.test, host(zip_)), &output), 0) << peer.name << "\n" << output;
-        EXPECT_EQ(output.find("warning"), std::string::npos) << peer.name << "\n" << output;
-        if (peer.testSecret) {
-            EXPECT_EQ(shell(format(peer.testSecret, secret), &output), 0) << peer.name << "\n" << output;
+        EXPECT_EQ(shell(format(tool.test, peer(zip_)), &output), 0) << tool.name << "\n" << output;
+        EXPECT_EQ(output.find("warning"), std::string::npos) << tool.name << "\n" << output;
+        if (tool.testSecret) {
+            EXPECT_EQ(shell(format(tool.testSecret, secret), &output), 0) << tool.name << "\n" << output;
         }
     }
 }

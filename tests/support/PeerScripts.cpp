@@ -2,48 +2,50 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace qvn::test {
 
-int shell(const std::string& command, std::string* output)
+ScratchFolder::ScratchFolder()
 {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::array<char, 4096> buffer{};
-    std::string text;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        text.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    if (output)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path candidate = base / ("qvn-peer-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate))
+            path_ = candidate.string();
+    }
+    if (path_.empty())
+        throw std::runtime_error("cannot make a scratch folder in " + base.string());
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::file(const std::string& name) const
+{
+    return (std::filesystem::path(path_) / name).string();
 }
 
 int python(const std::string& script, std::string* output)
 {
-    char path[] = "/tmp/qvn-peer-script-XXXXXX";
-    int fd = ::mkstemp(path);
-    if (fd < 0)
-        throw std::runtime_error("cannot write a script");
-    ::close(fd);
-    std::ofstream(path) << script;
-    int status = shell(std::string(kPython) + " " + path, output);
-    ::unlink(path);
-    return status;
+    const ScratchFolder folder;
+    const std::string file = folder.file("script.py");
+    std::ofstream(file, std::ios::binary) << script;
+    return shell(std::string(kPython) + " '" + peerPath(file) + "'", output);
 }
 
 std::deque<std::string> passwordsRejectedBy(const std::string& hostArchive, int count)
 {
     std::string output;
     EXPECT_EQ(python("import zipfile\n"
-                     "z = zipfile.ZipFile('" + hostArchive + "')\n"
+                     "z = zipfile.ZipFile('" + peerPath(hostArchive) + "')\n"
                      "def rejected(p):\n"
                      "    for i in z.infolist():\n"
                      "        try:\n"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
+#include "support/PeerScripts.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zip/TZip.h"
@@ -24,8 +24,9 @@ protected:
     // Runs a command in the source folder; the test fails when it does.
     void run(const std::string& command)
     {
-        const std::string line = "cd '" + c + "/src' && " + command + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(line.c_str()), 0) << command;
+        std::string output;
+        ASSERT_EQ(test::shell("cd '" + test::peerPath(c + "/src") + "' && " + command, &output), 0)
+            << command << "\n" << output;
     }
     std::vector<std::string> names()
     {
