@@ -7,16 +7,21 @@ on the machine falls on all of them alike; the medians of wall and CPU time
 (user + sys) are printed, with archive sizes and the ratios against ours.
 
   bench/engines/engine_bench.py BUILD_DIR [--rounds 3] [--dir DIR]
-                                [--levels 1 6 9] [--huge]
+                                [--levels 1 6 9] [--huge] [--windows WINDOWS_BUILD_DIR]
 
 Then what adding one small file to the large archive costs qvnzip and zip
 (each rewrites the archive; ours keeps the old one as a link, not a copy, and
 waits for the new one to reach the disk before its rename, which zip does
 not). --levels adds our add at those levels (the
 curve: level, size, time); --huge the peak memory of our add and extract of
-one 1 GiB file.
+one 1 GiB file; --windows adds the Windows build's qvnzip.exe under 64-bit
+Wine (deflate through zlib there) to the turns. Its sizes compare the two
+builds' compression; its times mostly Wine's, which resolves every Windows
+path name with folder scans of its own, a cost per file that Windows does
+not have.
 """
 import argparse
+import atexit
 import filecmp
 import os
 import shutil
@@ -58,6 +63,27 @@ def same_tree(a, b):
                                                for d in comparison.common_dirs)
 
 
+def host(path):
+    """A host path as the Windows build under Wine names it (drive Z: is the host's root)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def windows_tool(build, work, env):
+    """The command that runs the Windows qvnzip.exe: a Wine prefix of its own whose
+    server stays up for the whole benchmark, so no run pays for starting Wine."""
+    exe = os.path.join(build, "bin", "qvnzip.exe")
+    if not os.path.isfile(exe):
+        sys.exit("build the Windows qvnzip.exe first (tools/build-windows): " + exe)
+    env.update(WINEPREFIX=os.path.join(work, "wine"), WINEDEBUG="-all")
+    os.makedirs(env["WINEPREFIX"], exist_ok=True)
+    env.pop("DISPLAY", None)
+    subprocess.run(["/usr/lib/wine/wineserver", "-p"], env=env, check=True)
+    atexit.register(subprocess.run, ["/usr/lib/wine/wineserver", "-k"], env=dict(env))
+    subprocess.run(["/usr/lib/wine/wine64", "wineboot", "--init"], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return ["/usr/lib/wine/wine64", exe]
+
+
 class Tool:
     """One archiver: how it adds the corpus to an archive and extracts it."""
 
@@ -73,6 +99,7 @@ def main():
     parser.add_argument("--dir", default="/tmp/qvn-engine-bench", help="work folder, the corpus kept there")
     parser.add_argument("--levels", type=int, nargs="*", default=[])
     parser.add_argument("--huge", action="store_true")
+    parser.add_argument("--windows", help="a 64-bit Windows build (tools/build-windows): its qvnzip.exe under Wine")
     args = parser.parse_args()
 
     qvnzip = os.path.join(os.path.abspath(args.build_dir), "bin", "qvnzip")
@@ -110,6 +137,12 @@ def main():
              ["bsdtar", "-xf", archive("bsdtar"), "-C", target("bsdtar")]),
     ]
     keys = {"ours": "ours", "zip -9 / unzip": "zip", "7zz -mx9": "7z", "bsdtar": "bsdtar"}
+    if args.windows:
+        wine = windows_tool(os.path.abspath(args.windows), work, env)
+        tools.append(Tool("qvnzip.exe Wine",
+                          wine + ["add", "-r", host(archive("windows")), "--base", host(corpus)],
+                          wine + ["extract", host(archive("windows")), "-d", host(target("windows"))]))
+        keys["qvnzip.exe Wine"] = "windows"
     curve = {level: [] for level in args.levels}
 
     for round_number in range(args.rounds):
@@ -131,8 +164,9 @@ def main():
             wall, cpu, _ = run(ours(level), env=env)
             curve[level].append((wall, cpu, os.path.getsize(archive("ours-%d" % level))))
 
-    if not same_tree(corpus, target("ours")):
-        sys.exit("our extract does not match the corpus")
+    for tool in tools:
+        if tool.name in ("ours", "qvnzip.exe Wine") and not same_tree(corpus, target(keys[tool.name])):
+            sys.exit("the extract of %s does not match the corpus" % tool.name)
 
     def median(times, index):
         return statistics.median(t[index] for t in times)

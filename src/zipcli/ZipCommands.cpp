@@ -8,6 +8,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "zip/PathUtils.h"
 #include "zip/SkipReasons.h"
 #include "zip/TZip.h"
 #include "zipcli/Listing.h"
@@ -36,11 +37,22 @@ Failures failuresOf(const zip::TZip& zip)
     return failures;
 }
 
+// A skipped name as the user gave it: the component made specifications
+// absolute against the base folder, which the user did not type.
+std::string_view shownName(std::string_view name, std::string_view baseFolder)
+{
+    if (!baseFolder.empty() && name.starts_with(baseFolder))
+        name.remove_prefix(baseFolder.size());
+    return name;
+}
+
 // One line per failure: the prefix, the name in quotes and the reason.
-void writeFailures(const Failures& failures, std::string_view prefix, std::ostream& out)
+void writeFailures(const Failures& failures, std::string_view prefix, std::ostream& out,
+                   std::string_view baseFolder = {})
 {
     for (const zip::TZip::SkippedFile& skipped : failures)
-        out << prefix << '"' << skipped.Name << "\": " << zip::SkipReasonText(skipped.Value) << '\n';
+        out << prefix << '"' << shownName(skipped.Name, baseFolder) << "\": " << zip::SkipReasonText(skipped.Value)
+            << '\n';
 }
 
 // How a run ended, from what the component kept of it and its failures.
@@ -52,10 +64,10 @@ ExitStatus outcomeOf(const zip::TZip& zip, const Failures& failures)
 }
 
 // Every failure of an add or an extract on errors, and how the run ended.
-ExitStatus reportedOutcomeOf(const zip::TZip& zip, std::ostream& errors)
+ExitStatus reportedOutcomeOf(const zip::TZip& zip, std::ostream& errors, std::string_view baseFolder = {})
 {
     const Failures failures = failuresOf(zip);
-    writeFailures(failures, "qvnzip: skipped ", errors);
+    writeFailures(failures, "qvnzip: skipped ", errors, baseFolder);
     return outcomeOf(zip, failures);
 }
 
@@ -86,7 +98,7 @@ ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream&
     // A multi-disk archive is refused with a message.
     if (zip.EOCH.ThisDiskNumber > 0)
         return Failed;
-    return reportedOutcomeOf(zip, errors);
+    return reportedOutcomeOf(zip, errors, zip::AddTrailingBackslash(request.baseDir));
 }
 
 ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::ostream& errors,

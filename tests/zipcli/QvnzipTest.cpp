@@ -322,8 +322,14 @@ TEST_F(Qvnzip, SkippedFilesAreToldWithTheirReason)
     const Outcome add = run("qvnzip add out.zip --base src a.txt link.txt no-such-file.txt");
     EXPECT_EQ(add.status, 1);
     EXPECT_NE(add.output.find("qvnzip: skipped \"link.txt\": a link\n"), std::string::npos) << add.output;
-    EXPECT_NE(add.output.find("no-such-file.txt\": nothing matches\n"), std::string::npos)
+    EXPECT_NE(add.output.find("qvnzip: skipped \"no-such-file.txt\": nothing matches\n"), std::string::npos)
         << add.output;
+    // Specifications that match nothing are named as typed, not as the
+    // absolute path texts the component made of them.
+    const Outcome typed = run("qvnzip add out.zip 'src/*.none'");
+    EXPECT_EQ(typed.status, 1);
+    EXPECT_NE(typed.output.find("qvnzip: skipped \"src/*.none\": nothing matches\n"), std::string::npos)
+        << typed.output;
 }
 
 // A run that failed as a whole ended with status 0 and nothing said.

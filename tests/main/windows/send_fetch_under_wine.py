@@ -43,25 +43,38 @@ class Qvnlink:
 
     def with_challenge(self, *arguments):
         """Runs a mode that asks the challenge: "<number> [0]: ", whose first three digits (times 1) answer it."""
+        # Bytes straight from the pipes: a text wrapper would keep read-ahead of its own and fail on a
+        # pipe that has no data yet.
         process = subprocess.Popen(self.command + list(arguments), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True, bufsize=0)
-        shown = ""
-        while not shown.endswith(" [0]: "):
-            character = process.stdout.read(1)
+                                   stderr=subprocess.PIPE)
+        shown = b""
+        while not shown.endswith(b" [0]: "):
+            character = os.read(process.stdout.fileno(), 1)
             if not character:
                 break
             shown += character
-        number = re.search(r"(\d+) \[0\]: $", shown)
-        assert number, "no challenge in: " + shown
-        process.stdin.write(number.group(1)[:3] + "\n")
+        number = re.search(rb"(\d+) \[0\]: $", shown)
+        assert number, "no challenge in: " + shown.decode(errors="replace")
+        process.stdin.write(number.group(1)[:3] + b"\n")
         process.stdin.close()
         # The program's end, not the pipes' (see scrambled), then what it wrote.
         status = process.wait(timeout=TIMEOUT)
-        for stream in (process.stdout, process.stderr):
-            os.set_blocking(stream.fileno(), False)
-        rest = process.stdout.read() or ""
-        errors = process.stderr.read() or ""
-        return status, shown + rest, errors
+        rest, errors = available(process.stdout), available(process.stderr)
+        return status, (shown + rest).decode(errors="replace"), errors.decode(errors="replace")
+
+
+def available(stream):
+    """What a pipe holds now, without waiting for its end."""
+    os.set_blocking(stream.fileno(), False)
+    data = b""
+    while True:
+        try:
+            chunk = os.read(stream.fileno(), 65536)
+        except BlockingIOError:
+            return data
+        if not chunk:
+            return data
+        data += chunk
 
 
 def check(condition, message):
