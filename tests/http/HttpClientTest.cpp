@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "http/HttpClient.h"
+#include "support/PeerScripts.h"
 #include "support/ServerProcess.h"
 #include "support/TempDrive.h"
 
@@ -18,7 +19,7 @@ protected:
             binary += static_cast<char>(i * 7 % 256);
         test::TempDrive::writeFile(temp.root() + "/www/static/a.zip", binary);
         server = std::make_unique<test::ServerProcess>(std::vector<std::string>{
-            "/usr/bin/python3", test::testSupportDir() + "/http_server.py", temp.root() + "/www"});
+            "/usr/bin/python3", test::testSupportDir() + "/http_server.py", test::peerPath(temp.root() + "/www")});
         host = "127.0.0.1:" + std::to_string(server->port());
     }
 

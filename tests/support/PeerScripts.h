@@ -37,6 +37,7 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
+    const std::string& path() const { return path_; }
     // The host path of a file in the folder.
     std::string file(const std::string& name) const;
 

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace qvn::test {
 
-// A real server started for a test: a program that binds free ports of
+// A real server started for a test: a host program that binds free ports of
 // 127.0.0.1 and prints the port numbers as its first line of output. Stopped
-// when the object goes.
+// when the object goes. Paths among the arguments are peer paths
+// (PeerScripts.h): a Windows build under Wine starts the Unix program.
 class ServerProcess {
 public:
     explicit ServerProcess(std::vector<std::string> arguments);
@@ -22,7 +22,7 @@ public:
     const std::vector<std::uint16_t>& ports() const { return ports_; }
 
 private:
-    pid_t pid_ = -1;
+    long pid_ = -1; // the host's process id
     std::vector<std::uint16_t> ports_;
 };
 

@@ -2,11 +2,12 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/windows/FolderWait.h"
 
 namespace qvn::test {
 
@@ -47,26 +48,6 @@ std::string windowsPathOf(const std::string& unixPath)
     return result;
 }
 
-// Wine starts a Unix program without a process handle to wait on or pipes
-// to its output: the script writes its output and then, by a rename, its
-// exit status into the scratch folder, whose change notifications wake the
-// wait.
-bool waitForFile(const std::string& folder, const std::string& file, std::chrono::minutes bound)
-{
-    const HANDLE change = ::FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
-    if (change == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("cannot watch " + folder);
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    bool found = false;
-    // A notification missed between the check and the wait costs a second, never the result.
-    while (!(found = std::filesystem::exists(file)) && std::chrono::steady_clock::now() < deadline) {
-        ::WaitForSingleObject(change, 1000);
-        ::FindNextChangeNotification(change);
-    }
-    ::FindCloseChangeNotification(change);
-    return found;
-}
-
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -76,6 +57,23 @@ std::string readAll(const std::string& path)
 }
 
 } // namespace
+
+bool waitInFolder(const std::string& folder, const std::function<bool()>& condition, std::chrono::seconds bound)
+{
+    const HANDLE change = ::FindFirstChangeNotificationA(
+        folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+    if (change == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot watch " + folder);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool held = false;
+    // A notification missed between the check and the wait costs a second, never the result.
+    while (!(held = condition()) && std::chrono::steady_clock::now() < deadline) {
+        ::WaitForSingleObject(change, 1000);
+        ::FindNextChangeNotification(change);
+    }
+    ::FindCloseChangeNotification(change);
+    return held;
+}
 
 std::string peerPath(const std::string& hostPath)
 {
@@ -110,8 +108,11 @@ int shell(const std::string& command, std::string* output)
         if (handle != nullptr)
             ::CloseHandle(handle);
 
+    // Wine starts a Unix program without a process handle to wait on or pipes
+    // to its output: the script leaves its output and then, by a rename, its
+    // exit status in the scratch folder.
     const std::string statusFile = folder.file("status");
-    if (!waitForFile(std::filesystem::path(statusFile).parent_path().string(), statusFile, std::chrono::minutes(10)))
+    if (!waitInFolder(folder.path(), [&] { return std::filesystem::exists(statusFile); }, std::chrono::minutes(10)))
         throw std::runtime_error("no end within 10 minutes: " + command);
     if (output)
         *output = readAll(folder.file("output"));
