@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "support/PeerScripts.h"
+
 namespace qvn::test {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 std::vector<std::string> serverArguments(const FtpServerProcess::Options& options)
 {
     std::vector<std::string> arguments = {"/usr/bin/python3", testSupportDir() + "/ftp_server.py",
-                                          "--root", options.root,
+                                          "--root", peerPath(options.root),
                                           "--user", options.user,
                                           "--password", options.password};
     if (!options.certFile.empty())

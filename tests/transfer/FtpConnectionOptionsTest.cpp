@@ -14,10 +14,25 @@ TEST(FtpConnectionOptions, PortAndTlsWithTheirDefaults)
 {
     EXPECT_EQ(optionsOf("").port, 21);
     EXPECT_EQ(optionsOf("").tls, net::FtpTls::None);
-    const auto set = optionsOf("[Connection]\nFtpPort = 2121\nFtpTls = Explicit\n");
-    EXPECT_EQ(set.port, 2121);
-    EXPECT_EQ(set.tls, net::FtpTls::Explicit);
+    EXPECT_EQ(optionsOf("[Connection]\nFtpPort = 2121\n").port, 2121);
     EXPECT_EQ(optionsOf("[Connection]\nFtpTls = none\n").tls, net::FtpTls::None);
+}
+
+// A build without a TLS library (Windows) refuses FTPS when it reads the
+// settings, before any connection, and says why.
+TEST(FtpConnectionOptions, ExplicitTlsWhereTheBuildSpeaksIt)
+{
+    const std::string ini = "[Connection]\nFtpTls = Explicit\n";
+    if (QVN_FTPS) {
+        EXPECT_EQ(optionsOf(ini).tls, net::FtpTls::Explicit);
+        return;
+    }
+    try {
+        optionsOf(ini);
+        ADD_FAILURE() << "FTPS accepted without a TLS library";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("no TLS library"), std::string::npos) << error.what();
+    }
 }
 
 TEST(FtpConnectionOptions, TimeOutsWithTheirDefaults)

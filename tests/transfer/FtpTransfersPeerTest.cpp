@@ -2,8 +2,6 @@
 // send, and the files a hostile or faulty server must not cost.
 #include "transfer/FtpTransfers.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -97,7 +95,8 @@ TEST_F(FtpTransfersPeerTest, AForwardSlashPathStoresThePlainName)
 }
 
 // Regression: a file truncated by another program during the upload was
-// reported as sent, its first part left on the server.
+// reported as sent, its first part left on the server. Where the system's
+// share modes keep the other program out (Windows), the file goes up whole.
 TEST_F(FtpTransfersPeerTest, AFileChangedDuringTheUploadFailsAndTheRemoteCopyGoes)
 {
     const std::string host = (c_ / "data" / "big.pdf").string();
@@ -118,16 +117,25 @@ TEST_F(FtpTransfersPeerTest, AFileChangedDuringTheUploadFailsAndTheRemoteCopyGoe
     bool truncated = false;
     ui_.cancelTransferWhen = [&](const ui::TransferStatus& status) {
         if (!truncated && status.bytesDone > 0) {
-            truncated = ::truncate(host.c_str(), 4 << 20) == 0;
+            std::error_code error;
+            std::filesystem::resize_file(host, 4 << 20, error);
+            truncated = !error;
         }
         return false;
     };
-    const Commands sent = run([](FtpTransfers& form) {
-        EXPECT_FALSE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\big.pdf"));
-        EXPECT_NE(form.lastReport().failure.find("changed while it was sent"), std::string::npos)
-            << form.lastReport().failure;
+    bool stored = false;
+    std::string failure;
+    const Commands sent = run([&](FtpTransfers& form) {
+        stored = form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\big.pdf");
+        failure = form.lastReport().failure;
     });
-    EXPECT_TRUE(truncated);
+    if (!truncated) {
+        EXPECT_TRUE(stored) << failure;
+        EXPECT_EQ(peer_.files()["big.pdf"], std::string(16 << 20, 'u'));
+        return;
+    }
+    EXPECT_FALSE(stored);
+    EXPECT_NE(failure.find("changed while it was sent"), std::string::npos) << failure;
     EXPECT_EQ(peer_.files().count("big.pdf"), 0u);
     EXPECT_NE(std::find(sent.begin(), sent.end(), "DELE big.pdf"), sent.end());
 }

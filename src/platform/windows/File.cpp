@@ -91,7 +91,7 @@ File File::open(std::string_view pathText, Access access, Share share, Dispositi
     const HANDLE handle = ::CreateFileA(host.c_str(), desiredAccess(access), shareMode(share), nullptr,
                                         creation(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        int code = detail::lastErrno();
+        int code = detail::lastErrnoOf({host});
         // The system refuses a folder as it refuses a file it may not open.
         if (code == EACCES && directoryExists(pathText))
             code = EISDIR;

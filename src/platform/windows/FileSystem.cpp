@@ -103,7 +103,9 @@ bool renameNoReplace(std::string_view from, std::string_view to)
         return refuseWith(ENOENT);
     // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing name;
     // MOVEFILE_WRITE_THROUGH returns once the new name is on the disk.
-    return succeeded(::MoveFileExA(fromHost->c_str(), toHost->c_str(), MOVEFILE_WRITE_THROUGH));
+    if (::MoveFileExA(fromHost->c_str(), toHost->c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    return refuseWith(detail::lastErrnoOf({*fromHost, *toHost}));
 }
 
 bool syncFolder(std::string_view pathText)

@@ -73,6 +73,16 @@ int lastErrno()
     return errnoOfWin32(::GetLastError());
 }
 
+int lastErrnoOf(std::initializer_list<std::string_view> hostPaths)
+{
+    const int code = lastErrno();
+    if (code == ENOENT)
+        for (const std::string_view path : hostPaths)
+            if (path.size() >= MAX_PATH)
+                return ENAMETOOLONG;
+    return code;
+}
+
 std::string win32Message(unsigned long win32Code)
 {
     char* text = nullptr;
