@@ -9,6 +9,7 @@
 #include "app/FolderBackup.h"
 #include "platform/Error.h"
 #include "support/OperatorSettings.h"
+#include "support/PeerScripts.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zip/TZip.h"
@@ -310,7 +311,10 @@ TEST_F(TestFolderRestore, RestoreWithAWrongPasswordKeepsTheArchive)
                          "Do you wish to continue extracting other files?",
                          ui::Answer::Yes);
     }
-    UnzipAndDelete(ui, archive, "D:\\ProjQLM\\tzip\\test2021\\viza", "654321");
+    // A password every entry's encryption header turns away: a fixed one
+    // passed one header in 256 and the entry then failed as damaged.
+    const std::string wrong = test::passwordsRejectedBy(d + "/ProjQLM/tzip/test2021/7.zip", 1).front();
+    UnzipAndDelete(ui, archive, "D:\\ProjQLM\\tzip\\test2021\\viza", wrong);
     EXPECT_TRUE(fs::exists(d + "/ProjQLM/tzip/test2021/7.zip")) << "the only good copy was deleted";
 }
 
