@@ -2,7 +2,6 @@
 // temporary drive map.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -137,13 +136,19 @@ TEST_F(FolderBackup, FailedFolderIsLoggedWithItsReasonAndTheLoopGoesOn)
 
 // A backup that left files out, was cancelled or failed is never logged as
 // done: the log says what happened, and the loop's result is false.
-TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
+#ifndef _WIN32
+// Links are skipped (Wine makes none).
+TEST_F(FolderBackup, ABackupThatSkippedALinkIsLoggedAsIncomplete)
 {
     fs::create_symlink("readme.txt", d + "/Merovan/link.txt");
     Panel skipped({{"D:\\Merovan"}});
     EXPECT_FALSE(Button3Click(ui, skipped));
     EXPECT_EQ(skipped.memo, std::vector<std::string>{"D:\\Merovan -- 1 skipped: link.txt (a link)"});
+}
+#endif
 
+TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
+{
     Panel cancelled({{"D:\\Projects"}});
     ui.onProcessMessages = [this] { ui.pressCancel(); };
     EXPECT_FALSE(Button3Click(ui, cancelled));
@@ -154,11 +159,11 @@ TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
     // An archive the engine refuses to add to: its end record counts one
     // entry of two.
     const std::string archive = d + "/zZipBackup/Projects.zip";
-    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import zipfile, struct\n"
-                           "p = '" + archive + "'\n"
+    ASSERT_EQ(test::python("import zipfile, struct\n"
+                           "p = '" + test::peerPath(archive) + "'\n"
                            "with zipfile.ZipFile(p, 'w') as z: z.writestr('a', '1'); z.writestr('b', '2')\n"
                            "d = bytearray(open(p, 'rb').read()); struct.pack_into('<HH', d, len(d) - 14, 1, 1)\n"
-                           "open(p, 'wb').write(d)\"").c_str()),
+                           "open(p, 'wb').write(d)\n"),
               0);
     Panel failed({{"D:\\Projects"}});
     EXPECT_FALSE(Button3Click(ui, failed));
@@ -167,7 +172,9 @@ TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
         << failed.memo[0];
 }
 
+#ifndef _WIN32
 // A folder of more files than the end record counts was not backed up.
+// (Under Wine, making and backing up 70,000 files takes beyond four minutes.)
 TEST_F(FolderBackup, AFolderOfMoreThan65535FilesIsBackedUp)
 {
     test::TempDrive::writeManyFiles(d + "/Many", 70000);
@@ -176,6 +183,7 @@ TEST_F(FolderBackup, AFolderOfMoreThan65535FilesIsBackedUp)
     EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Many"});
     EXPECT_EQ(entriesOf(ui, "D:\\zZipBackup\\Many.zip").size(), 70000U);
 }
+#endif
 
 TEST_F(FolderBackup, SecondRunAddsIntoTheFirstArchive)
 {

@@ -9,6 +9,7 @@
 #include "support/FtpServerProcess.h"
 #include "support/OperatorSettings.h"
 #include "support/ScriptedUi.h"
+#include "support/SystemTempFolder.h"
 #include "support/TempDrive.h"
 #include "transfer/FtpTransfers.h"
 
@@ -19,9 +20,9 @@ namespace fs = std::filesystem;
 
 class OperatorCommands : public ::testing::Test {
 protected:
-    OperatorCommands() : ftpRoot(drive.root() + "/ftp"), server(serverOptions(ftpRoot))
+    OperatorCommands()
+        : stateFolder((drive.root() + "/state").c_str()), ftpRoot(drive.root() + "/ftp"), server(serverOptions(ftpRoot))
     {
-        ::setenv("XDG_STATE_HOME", (drive.root() + "/state").c_str(), 1);
         c = drive.mapDrive('C');
         drive.mapDrive('D');
         fs::create_directories(ftpRoot + "/qvn/for_download");
@@ -55,6 +56,7 @@ protected:
     }
 
     test::TempDrive drive;
+    test::UserStateFolder stateFolder;
     std::string c;
     std::string ftpRoot;
     test::FtpServerProcess server;

@@ -1,28 +1,28 @@
 // The client against a real FTP server.
 #include "net/FtpClient.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 #include "net/FtpError.h"
-#include "net/HostTempDir.h"
 #include "net/MemoryStreams.h"
 #include "support/FtpServerProcess.h"
+#include "support/TempDrive.h"
 
 namespace qvn::net {
 namespace {
 
 namespace fs = std::filesystem;
 using test::FtpServerProcess;
-using test::HostTempDir;
 using test::MemoryTarget;
 using test::StringSource;
+using test::TempDrive;
 
 // Bytes that an ASCII-type transfer would change.
 const std::string BinaryContent = std::string("line\nother\r\nbare\r\0end\x80\xff", 22);
@@ -37,7 +37,7 @@ std::string readHostFile(const fs::path& path)
 
 class FtpClientServerTest : public ::testing::Test {
 protected:
-    FtpClientServerTest() : root_(dir_.path()), server_(options(root_))
+    FtpClientServerTest() : root_(dir_.root()), server_(options(root_))
     {
         fs::create_directories(root_ / "qvn" / "for_download");
     }
@@ -59,7 +59,7 @@ protected:
         std::ofstream(root_ / relative, std::ios::binary) << content;
     }
 
-    HostTempDir dir_;
+    TempDrive dir_;
     fs::path root_;
     FtpServerProcess server_;
 };
@@ -178,8 +178,9 @@ TEST(FtpClientConnection, RefusedConnectionCarriesTheSystemsMessage)
         client.connect(FtpServer{"127.0.0.1", port, "qvn", FtpTls::None}, "x");
         FAIL() << "connected";
     } catch (const FtpConnectionError& error) {
-        EXPECT_EQ(error.systemCode(), ECONNREFUSED);
-        EXPECT_STREQ(error.what(), "Connection refused");
+        // The system's own code and text ("Connection refused" on Linux).
+        EXPECT_EQ(error.systemCode(), boost::asio::error::connection_refused);
+        EXPECT_EQ(error.what(), boost::system::system_category().message(boost::asio::error::connection_refused));
     }
     EXPECT_FALSE(client.connected());
 }

@@ -8,18 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "net/FtpError.h"
-#include "net/HostTempDir.h"
 #include "net/MemoryStreams.h"
 #include "support/FtpServerProcess.h"
+#include "support/TempDrive.h"
 
 namespace qvn::net {
 namespace {
 
 namespace fs = std::filesystem;
 using test::FtpServerProcess;
-using test::HostTempDir;
 using test::MemoryTarget;
 using test::StringSource;
+using test::TempDrive;
 
 // A server whose certificate names subjectAltName, and a CA file that trusts
 // it (the certificate is its own issuer), installed as the system's CAs.
@@ -48,8 +48,8 @@ protected:
 
     FtpServer account(FtpTls tls) const { return FtpServer{"127.0.0.1", server_->port(), "qvn", tls}; }
 
-    HostTempDir temp_;
-    const fs::path& dir_ = temp_.path();
+    TempDrive temp_;
+    const fs::path dir_{temp_.root()};
     std::unique_ptr<FtpServerProcess> server_;
 };
 

@@ -6,13 +6,7 @@ namespace qvn::test {
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* variable = "TMP";
-#else
-constexpr const char* variable = "TMPDIR";
-#endif
-
-void set(const char* value)
+void set(const char* variable, const char* value)
 {
 #ifdef _WIN32
     ::_putenv_s(variable, value != nullptr ? value : "");
@@ -24,18 +18,34 @@ void set(const char* value)
 #endif
 }
 
+#ifdef _WIN32
+constexpr const char* tempVariable = "TMP";
+constexpr const char* stateVariable = "LOCALAPPDATA";
+#else
+constexpr const char* tempVariable = "TMPDIR";
+constexpr const char* stateVariable = "XDG_STATE_HOME";
+#endif
+
 } // namespace
 
-SystemTempFolder::SystemTempFolder(const char* folder)
+FolderSetting::FolderSetting(const char* variable, const char* folder) : variable_(variable)
 {
     if (const char* old = std::getenv(variable))
         old_ = old;
-    set(folder);
+    set(variable_, folder);
 }
 
-SystemTempFolder::~SystemTempFolder()
+FolderSetting::~FolderSetting()
 {
-    set(old_ ? old_->c_str() : nullptr);
+    set(variable_, old_ ? old_->c_str() : nullptr);
+}
+
+SystemTempFolder::SystemTempFolder(const char* folder) : FolderSetting(tempVariable, folder)
+{
+}
+
+UserStateFolder::UserStateFolder(const char* folder) : FolderSetting(stateVariable, folder)
+{
 }
 
 } // namespace qvn::test
