@@ -309,6 +309,9 @@ TEST_F(TestFolderRestore, Button6KeepsACopyThenRestoresAndDeletesTheArchive)
 TEST_F(TestFolderRestore, RestoreWithAWrongPasswordKeepsTheArchive)
 {
     Button4Click(ui, settings);
+    // The add left the process in the folder it archived, and Windows
+    // removes no folder that is a process's current folder.
+    fs::current_path(d);
     fs::remove_all(d + "/ProjQLM/tzip/test2021/viza");
     fs::create_directories(d + "/ProjQLM/tzip/test2021/viza");
     // Every entry asks for the password again; leaving it empty skips the
