@@ -217,7 +217,11 @@ void Channel::startShutdown()
 
 void Channel::close() noexcept
 {
+    // Cancelled before closing: Wine completes a write that the peer stopped
+    // reading only when it is cancelled, not when its socket is closed, and
+    // the destructor waits for every pending operation to complete.
     error_code ignored;
+    socket().cancel(ignored);
     socket().close(ignored);
 }
 

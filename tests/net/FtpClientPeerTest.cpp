@@ -233,12 +233,6 @@ TEST_F(FtpClientPeerTest, RefusedDeleteCarriesTheReply)
 
 TEST_F(FtpClientPeerTest, UploadStopsWhenTheServerRefusesMidway)
 {
-#ifdef _WIN32
-    // Under Wine the client stays blocked once the peer stops reading the
-    // data connection: the refusal on the control connection never ends the
-    // wait. Not yet understood; kept out until it is.
-    GTEST_SKIP() << "blocks under Wine";
-#endif
     peer_.on("STOR", [](Session& s, const std::string&) {
         s.reply("150 Ready\r\n");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
