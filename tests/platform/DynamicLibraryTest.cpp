@@ -34,8 +34,10 @@ TEST(DynamicLibrary, FallsBackToTheSystemPath)
     // bcrypt.dll lies in the system's folder only.
     const DynamicLibrary library("bcrypt.dll");
 #else
-    // No libinih.so lies beside the executable; the system's path has it (a build dependency).
-    const DynamicLibrary library("inih.dll");
+    // No libdeflate.so lies beside the executable; the system's path has it on every
+    // machine that builds qvnlink, since the engines link libdeflate and the build's
+    // dependencies include its development package with that plain name.
+    const DynamicLibrary library("deflate.dll");
 #endif
     EXPECT_TRUE(library.isLoaded()) << library.loadError();
 
