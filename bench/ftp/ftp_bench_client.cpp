@@ -1,11 +1,14 @@
 // Runs one transfer with the FTP client and the transfers' local files, the
 // way the program's downloads and uploads do (binary type, passive mode; a
 // download under a temporary name, checked against the server's size and
-// flushed with its folder before it gets its name; an upload read at its size
-// when opened and compared with the server's size afterwards), and prints
-// the peak resident memory in KiB.
+// hash and flushed with its folder before it gets its name; an upload under a
+// temporary name on the server, read as the file was when opened, checked
+// against the server's size and hash, then renamed), and prints the peak
+// resident memory in KiB. Two variants take steps away, to measure them:
+// "put-plain" stores under the real name with the size check only (no
+// temporary name, no rename), "put-nohash" skips the hash step.
 //
-//   qvn_ftp_bench get|put HOST PORT USER LOCAL REMOTE
+//   qvn_ftp_bench get|put|put-plain|put-nohash HOST PORT USER LOCAL REMOTE
 // The password comes from the environment variable QVN_FTP_PASSWORD.
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +20,9 @@
 #include "net/FtpError.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "transfer/AtomicUpload.h"
 #include "transfer/LocalFiles.h"
+#include "transfer/TransferLog.h"
 
 namespace {
 
@@ -26,8 +31,9 @@ using namespace qvn::net;
 
 int run(int argc, char** argv)
 {
-    if (argc != 7 || (std::strcmp(argv[1], "get") != 0 && std::strcmp(argv[1], "put") != 0)) {
-        std::fprintf(stderr, "usage: %s get|put HOST PORT USER LOCAL REMOTE\n", argv[0]);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc != 7 || (mode != "get" && mode != "put" && mode != "put-plain" && mode != "put-nohash")) {
+        std::fprintf(stderr, "usage: %s get|put|put-plain|put-nohash HOST PORT USER LOCAL REMOTE\n", argv[0]);
         return 2;
     }
     const char* password = std::getenv("QVN_FTP_PASSWORD");
@@ -35,6 +41,8 @@ int run(int argc, char** argv)
     FtpClient client;
     client.setTransferType(TransferType::Binary);
     client.connect(server, password != nullptr ? password : "");
+    if (mode == "put-plain" || mode == "put-nohash")
+        client.setHashChecks(false);
     const std::string local = platform::pathTextOf(argv[5]);
     // REMOTE may name a folder: "pub/remote.bin".
     std::string remote = argv[6];
@@ -42,17 +50,21 @@ int run(int argc, char** argv)
         client.changeDir(remote.substr(0, slash));
         remote.erase(0, slash + 1);
     }
-    if (std::strcmp(argv[1], "get") == 0) {
+    if (mode == "get") {
         transfer::LocalDownloadTarget target(local);
-        if (client.retrieve(remote, target).verifiedBy == SizeSource::None)
+        if (!client.retrieve(remote, target).check.verified())
             throw FtpError("The server told no size to check the download against.");
     } else {
         platform::File file = platform::File::open(local, platform::Access::Read, platform::Share::Exclusive);
-        transfer::FileSource source(file);
-        const std::uint64_t sent = client.store(source, remote);
-        const auto held = client.remoteSize(remote);
-        if (held && held->bytes != sent)
-            throw FtpError("The server holds a different size.");
+        const platform::FileIdentity opened = file.identity();
+        if (mode == "put-plain") {
+            transfer::FileSource source(file, opened);
+            client.checkStored(remote, client.store(source, remote));
+        } else {
+            const transfer::TransferLog noLog("");
+            transfer::AtomicUpload upload(client, noLog, {});
+            upload.send(file, opened, remote);
+        }
     }
     client.disconnect();
     rusage usage{};

@@ -79,16 +79,14 @@ CommandOutcome Button1Click(const OperatorContext& context, const std::string& e
     std::string reason;
     try {
         outcome.succeeded = form->UploadFile(account.host, account.user, account.password.get(), fileName);
-        reason = form->lastReport().failure;
+        reason = outcome.succeeded ? form->lastReport().unverified : form->lastReport().failure;
         outcome.cancelled = form->lastReport().cancelled;
+        outcome.unverified = outcome.succeeded && !reason.empty();
     } catch (const std::exception& error) {
         outcome.succeeded = false;
         reason = error.what();
     }
-    if (outcome.succeeded)
-        context.ui.showMessage("fisier trimis");
-    else
-        context.ui.showMessage(sendFailed, reason);
+    context.ui.showMessage(outcome.succeeded ? "fisier trimis" : sendFailed, reason);
     return outcome;
 }
 

@@ -27,11 +27,14 @@ struct CommandOutcome {
     bool cancelled = false;
     // Fetch: "3 fetched, 2 failed, 1 kept on the server: no size to verify".
     std::string summary;
+    // Send: stored, but the server told nothing to check the copy by.
+    bool unverified = false;
 };
 
 // Send a file to the vendor: challenge, client name, file of an accepted
-// type, upload. "fisier trimis" or "eroare - nu s-a trimis" with the reason
-// as the box's detail. Raises "nume_client null", "File ext incorect
+// type, upload. "fisier trimis" (with "sent, not verified: ..." as the box's
+// detail when the server told nothing to check the copy by) or "eroare - nu
+// s-a trimis" with the reason, the file named, as the box's detail. Raises "nume_client null", "File ext incorect
 // accept= GBK,DOC,ZIP,PDF,RAR", a malformed connection setting and the
 // challenge's conversion errors for the default exception handler, all
 // before any connection.

@@ -69,7 +69,7 @@ namespace {
 int exitStatus(const app::CommandOutcome& outcome)
 {
     if (outcome.succeeded)
-        return 0;
+        return outcome.unverified ? UnverifiedStatus : 0;
     return outcome.cancelled ? InterruptedStatus : 1;
 }
 

@@ -28,10 +28,14 @@ std::string pathTextArgument(const std::string& argument);
 
 // The exit status of a send or fetch that Ctrl-C cancelled.
 inline constexpr int InterruptedStatus = 130;
+// The exit status of a send that stored the file where the server told
+// nothing to check it by (no size, no hash).
+inline constexpr int UnverifiedStatus = 2;
 
 // "send FILE": the send command with the terminal's answers; the UI
-// services give FILE in place of the open-file dialog. 0 when it was sent,
-// 130 when cancelled, else 1; the reason goes to standard error.
+// services give FILE in place of the open-file dialog. 0 when it was sent
+// and checked, 2 when sent but not verified, 130 when cancelled, else 1; the
+// reason goes to standard error.
 int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::string& clientName);
 
 // "fetch": the fetch command with the terminal's answers. 0 only when every

@@ -13,6 +13,11 @@
 
 #include "net/FtpError.h"
 
+#if defined(__linux__)
+#include <cerrno>
+#include <sys/sendfile.h>
+#endif
+
 namespace qvn::net {
 
 namespace asio = boost::asio;
@@ -200,6 +205,44 @@ void Channel::write(std::string_view text)
         text.remove_prefix(count);
     }
 }
+
+#if defined(__linux__)
+void Channel::startSendFile(int descriptor, std::uint64_t offset, std::size_t count)
+{
+    write_.start();
+    sendFileStep(descriptor, offset, count, 0);
+}
+
+void Channel::sendFileStep(int descriptor, std::uint64_t offset, std::size_t left, std::size_t done)
+{
+    error_code ec;
+    if (!plain_.native_non_blocking())
+        plain_.native_non_blocking(true, ec);
+    while (!ec && left > 0) {
+        auto position = static_cast<off_t>(offset + done);
+        const ssize_t sent = ::sendfile(plain_.native_handle(), descriptor, &position, left);
+        if (sent > 0) {
+            loop_.noteActivity();
+            done += static_cast<std::size_t>(sent);
+            left -= static_cast<std::size_t>(sent);
+        } else if (sent == 0) {
+            break; // the file ended early: its source tells why
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            plain_.async_wait(asio::ip::tcp::socket::wait_write,
+                              [this, descriptor, offset, left, done](const error_code& waited) {
+                                  if (waited)
+                                      complete(write_, waited, done);
+                                  else
+                                      sendFileStep(descriptor, offset, left, done);
+                              });
+            return;
+        } else if (errno != EINTR) {
+            ec = error_code(errno, boost::system::system_category());
+        }
+    }
+    complete(write_, ec, done);
+}
+#endif
 
 void Channel::startShutdown()
 {

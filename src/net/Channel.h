@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,12 @@ public:
     std::size_t takeWrite();
     // Write a text, waiting until all of it is sent.
     void write(std::string_view text);
+#if defined(__linux__)
+    // Sends count bytes of an open file from an offset, by the system
+    // straight from the file (sendfile), on a plain connection: start, then
+    // takeWrite() once writeDone(), giving fewer only when the file ended.
+    void startSendFile(int descriptor, std::uint64_t offset, std::size_t count);
+#endif
 
     // Ends the sending side: a TLS close_notify, or a TCP half-close.
     // Failures are ignored: the server's reply tells how the transfer went.
@@ -92,6 +99,9 @@ private:
     // Ends an operation; a success is a sign of life for the time-outs.
     void complete(Operation& operation, const boost::system::error_code& ec, std::size_t count) noexcept;
     void wait(const Operation& operation);
+#if defined(__linux__)
+    void sendFileStep(int descriptor, std::uint64_t offset, std::size_t left, std::size_t done);
+#endif
     void checkSetup(const Operation& operation) const;
 
     EventLoop& loop_;

@@ -58,9 +58,10 @@ void EventLoop::timedOut(std::chrono::seconds limit)
     for (Channel* channel : channels_)
         channel->close();
     const std::string seconds = std::to_string(limit.count()) + (limit.count() == 1 ? " second." : " seconds.");
+    const std::string server = peer_.empty() ? "the server" : peer_;
     if (connecting_ && !quietLimit_)
-        throw FtpTimeoutError("No connection to the server within " + seconds);
-    throw FtpTimeoutError("The server did not answer for " + seconds);
+        throw FtpTimeoutError("No connection to " + server + " within " + seconds);
+    throw FtpTimeoutError((peer_.empty() ? "The server" : "The server " + peer_) + " did not answer for " + seconds);
 }
 
 void EventLoop::callHook()

@@ -68,6 +68,9 @@ public:
         std::optional<std::chrono::seconds> saved_;
     };
 
+    // The server the client talks to ("host:port"), for the time-outs' texts.
+    void setPeer(std::string peer) { peer_ = std::move(peer); }
+
     // What the hook is told.
     void setStage(std::string stage) { stage_ = std::move(stage); }
     void beginTransfer(std::string remoteName, std::optional<std::uint64_t> totalBytes);
@@ -91,6 +94,7 @@ private:
     std::vector<Channel*> channels_;
     Clock::time_point nextHook_ = Clock::now() + HookInterval;
     Clock::time_point lastActivity_ = Clock::now();
+    std::string peer_;
     std::string stage_;
     std::string remoteName_;
     std::uint64_t bytesDone_ = 0;

@@ -66,6 +66,15 @@ void connectAny(Channel& channel, const tcp::resolver::results_type& endpoints)
 
 } // namespace
 
+std::string describe(const ContentCheck& check)
+{
+    if (!check.hash)
+        return describe(check.size);
+    if (check.size == SizeSource::None)
+        return describe(*check.hash);
+    return std::string(describe(check.size)) + " and " + describe(*check.hash);
+}
+
 const char* describe(SizeSource source) noexcept
 {
     switch (source) {
@@ -116,7 +125,7 @@ FtpReply FtpClient::expectPositive(std::string_view command)
 {
     FtpReply reply = control().command(command);
     if (!reply.isPositive())
-        throw FtpReplyError(reply.code, reply.text());
+        throw FtpReplyError(reply.code, reply.text(), std::string(command.substr(0, command.find(' '))));
     return reply;
 }
 
@@ -127,11 +136,19 @@ void FtpClient::connect(const FtpServer& server, std::string_view password)
     control_.reset();
     tlsContext_.reset();
     control_ = std::make_unique<ControlConnection>(*loop_);
+    features_ = {};
+    hashChosen_ = false;
+    const std::string peer = server.host + ":" + std::to_string(server.port);
+    loop_->setPeer(peer);
     try {
-        loop_->setStage("Connecting to " + server.host + ":" + std::to_string(server.port));
-        {
+        loop_->setStage("Connecting to " + peer);
+        try {
             const EventLoop::Connecting connecting(*loop_);
             connectAny(control_->channel(), resolve(*loop_, server));
+        } catch (const FtpTimeoutError&) {
+            throw;
+        } catch (const FtpConnectionError& error) {
+            throw FtpConnectionError("Cannot connect to " + peer + ": " + error.what(), error.systemCode());
         }
         FtpReply greeting = control_->readReply();
         while (greeting.isPreliminary())
@@ -147,6 +164,7 @@ void FtpClient::connect(const FtpServer& server, std::string_view password)
             expectPositive("PROT P");
         }
         sendType(type_);
+        askFeatures();
     } catch (...) {
         loop_->setStage({});
         control_->close();
@@ -167,7 +185,9 @@ void FtpClient::protectControl(const std::string& host)
                              asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                              asio::ssl::context::no_tlsv1_1);
     tlsHost_ = host;
-    expectPositive("AUTH TLS");
+    const FtpReply reply = control().command("AUTH TLS");
+    if (!reply.isPositive())
+        throw FtpReplyError(reply.code, "The server refused TLS (AUTH TLS): " + reply.text(), "AUTH");
     control().channel().startTls(*tlsContext_, tlsHost_, nullptr);
 #endif
 }
@@ -180,7 +200,22 @@ void FtpClient::logIn(std::string_view user, std::string_view password)
         reply = control().readReply();
     }
     if (!reply.isPositive())
-        throw FtpReplyError(reply.code, reply.text());
+        throw FtpReplyError(reply.code, reply.text(), "PASS");
+}
+
+void FtpClient::askFeatures()
+{
+    const FtpReply reply = control().command("FEAT");
+    if (reply.isPositive())
+        features_ = parseFeatures(reply);
+}
+
+void FtpClient::rename(std::string_view from, std::string_view to)
+{
+    const FtpReply reply = control().command("RNFR " + std::string(from));
+    if (reply.code != 350)
+        throw FtpReplyError(reply.code, reply.text(), "RNFR");
+    expectPositive("RNTO " + std::string(to));
 }
 
 void FtpClient::changeDir(std::string_view folder)

@@ -20,6 +20,8 @@ namespace qvn::net {
 namespace {
 
 constexpr std::size_t DataBufferSize = 1024 * 1024;
+// What one sendfile of an upload hands the system at most.
+constexpr std::size_t SendFileChunk = 8 * 1024 * 1024;
 // A listing beyond this size is no listing of a real folder.
 constexpr std::size_t MaxListingBytes = 64 * 1024 * 1024;
 // The longest wait for the server's answer to ABOR.
@@ -94,7 +96,7 @@ std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Chann
         // Some servers keep the data connection open after refusing: do not
         // wait for them to close it.
         data.close();
-        throw FtpReplyError(reply.code, reply.text());
+        throw FtpReplyError(reply.code, reply.text(), std::string(command.substr(0, command.find(' '))));
     }
     if (announced != nullptr)
         *announced = sizeFromTransferReply(reply);
@@ -154,20 +156,32 @@ std::uint64_t FtpClient::receive(Channel& data, std::optional<FtpReply> final, c
     return total;
 }
 
-std::uint64_t FtpClient::send(Channel& data, std::optional<FtpReply> final, DataSource& source)
+std::uint64_t FtpClient::send(Channel& data, std::optional<FtpReply> final, DataSource& source,
+                              ContentDigest* digest)
 {
     ControlConnection& ctl = control();
     bool sourceDone = false;
     std::uint64_t total = 0;
     try {
-        for (;;) {
+#if defined(__linux__)
+        // Unhashed over plain TCP, the file goes from the page cache to the
+        // socket without passing through here; the reads below then only
+        // find its end and check it.
+        if (digest == nullptr && !data.isTls())
+            if (const auto descriptor = source.fileDescriptor())
+                total = sendFromFile(data, final, source, *descriptor);
+#endif
+        while (!final || !final->isRefusal()) {
             if (!sourceDone && !data.writePending() && !data.writeDone()) {
                 const std::size_t count = source.read(data.writeBuffer(), data.bufferSize());
                 sourceDone = count == 0;
-                if (sourceDone)
+                if (sourceDone) {
                     data.startShutdown();
-                else
+                } else {
+                    if (digest != nullptr)
+                        digest->update({data.writeBuffer(), count});
                     data.startWrite(count);
+                }
             }
             if (!final)
                 ctl.watch();
@@ -195,6 +209,35 @@ std::uint64_t FtpClient::send(Channel& data, std::optional<FtpReply> final, Data
     finishTransfer(data, std::move(final));
     return total;
 }
+
+#if defined(__linux__)
+std::uint64_t FtpClient::sendFromFile(Channel& data, std::optional<FtpReply>& final, DataSource& source,
+                                      int descriptor)
+{
+    ControlConnection& ctl = control();
+    const std::uint64_t size = source.size().value_or(0);
+    std::uint64_t total = 0;
+    while (total < size) {
+        if (!data.writePending() && !data.writeDone())
+            data.startSendFile(descriptor, total, static_cast<std::size_t>(std::min<std::uint64_t>(size - total, SendFileChunk)));
+        if (!final)
+            ctl.watch();
+        loop_->runUntil([&] { return data.writeDone() || ctl.readDone(); });
+        takeReplies(ctl, final);
+        if (final && final->isRefusal())
+            break;
+        if (data.writeDone()) {
+            const std::size_t written = data.takeWrite();
+            total += written;
+            source.skip(written);
+            loop_->addBytes(written);
+            if (written == 0)
+                break; // the file ended early: the reads tell why
+        }
+    }
+    return total;
+}
+#endif
 
 void FtpClient::finishTransfer(Channel& data, std::optional<FtpReply> final)
 {
@@ -318,6 +361,65 @@ std::optional<RemoteSize> FtpClient::remoteSize(std::string_view remoteName)
     return std::nullopt;
 }
 
+std::unique_ptr<ContentDigest> FtpClient::contentDigest() const
+{
+    return hashChecks_ && features_.hash ? makeDigest(*features_.hash) : nullptr;
+}
+
+std::optional<std::string> FtpClient::remoteHash(std::string_view remoteName)
+{
+    if (!features_.hash)
+        return std::nullopt;
+    const HashAlgorithm algorithm = *features_.hash;
+    const std::string name(remoteName);
+    if (features_.hashCommand && !hashChosen_) {
+        hashChosen_ = control().command(std::string("OPTS HASH ") + describe(algorithm)).isPositive();
+        features_.hashCommand = hashChosen_;
+    }
+    const std::string command = features_.hashCommand ? "HASH " : std::string(hashCommandOf(algorithm)) + " ";
+    return hashFromReply(control().command(command + name), algorithm);
+}
+
+void FtpClient::checkHash(const std::string& name, const std::string& ours, ContentCheck& check)
+{
+    const std::optional<std::string> theirs = remoteHash(name);
+    if (!theirs)
+        return;
+    const char* algorithm = describe(*features_.hash);
+    if (*theirs != ours)
+        throw FtpError("The content of \"" + name + "\" differs between here and the server: its " + algorithm +
+                           " is " + ours + " here, " + *theirs + " on the server.",
+                       0, name);
+    check.hash = features_.hash;
+}
+
+std::optional<RemoteStamp> FtpClient::stampOf(const std::string& name, std::optional<std::uint64_t> size)
+{
+    if (!size || !features_.modificationTime)
+        return std::nullopt;
+    const FtpReply reply = control().command("MDTM " + name);
+    if (reply.code != 213 || reply.text().empty())
+        return std::nullopt;
+    return RemoteStamp{*size, reply.text()};
+}
+
+void FtpClient::resumeAt(DataSink& sink)
+{
+    const std::uint64_t offset = sink.resumeOffset();
+    if (offset == 0)
+        return;
+    if (!features_.restStream || control().command("REST " + std::to_string(offset)).code != 350)
+        sink.restart();
+}
+
+void FtpClient::raiseMismatch(const std::string& name, std::uint64_t got, std::uint64_t expected)
+{
+    const std::string counts = std::to_string(got) + " of " + std::to_string(expected);
+    if (got < expected)
+        throw FtpError("Incomplete transfer of \"" + name + "\": " + counts + " bytes arrived.", 0, name);
+    throw FtpError("The server sent more than it announced for \"" + name + "\": " + counts + " bytes.", 0, name);
+}
+
 RetrieveResult FtpClient::retrieve(std::string_view remoteName, DownloadTarget& target)
 {
     if (!isSafeLocalName(remoteName))
@@ -326,7 +428,6 @@ RetrieveResult FtpClient::retrieve(std::string_view remoteName, DownloadTarget& 
                        0, std::string(remoteName));
     if (target.exists())
         throw FtpError("Destination file already exists.", 0, std::string(remoteName));
-    const std::unique_ptr<DataSink> sink = target.create();
     const std::string name(remoteName);
     const bool binary = type_ == TransferType::Binary;
     RetrieveResult result;
@@ -334,42 +435,78 @@ RetrieveResult FtpClient::retrieve(std::string_view remoteName, DownloadTarget& 
     if (binary) {
         expected = sizeFromSizeCommand(name);
         if (expected)
-            result.verifiedBy = SizeSource::SizeCommand;
+            result.check.size = SizeSource::SizeCommand;
     }
-    auto data = openData();
-    std::optional<std::uint64_t> announced;
-    auto final = beginTransfer("RETR " + name, *data, &announced);
-    {
-        const TransferScope scope(*loop_, name, expected ? expected : announced);
-        result.bytes = receive(*data, std::move(final),
-                               [&sink](std::string_view bytes) { sink->write(bytes.data(), bytes.size()); });
-    }
-    if (binary && !expected && announced) {
-        expected = announced;
-        result.verifiedBy = SizeSource::TransferReply;
+    const std::unique_ptr<DataSink> sink = target.create(binary ? stampOf(name, expected) : std::nullopt);
+    const std::unique_ptr<ContentDigest> digest = binary ? contentDigest() : nullptr;
+    try {
+        resumeAt(*sink);
+        result.resumedFrom = sink->resumeOffset();
+        if (digest)
+            sink->replay([&digest](std::string_view bytes) { digest->update(bytes); });
+        auto data = openData();
+        std::optional<std::uint64_t> announced;
+        auto final = beginTransfer("RETR " + name, *data, &announced);
+        // After REST the count a reply announces may be the rest or the
+        // whole: only SIZE counts then.
+        if (result.resumedFrom == 0 && binary && !expected && announced) {
+            expected = announced;
+            result.check.size = SizeSource::TransferReply;
+        }
+        const TransferScope scope(*loop_, name, expected);
+        loop_->addBytes(result.resumedFrom);
+        result.bytes = result.resumedFrom + receive(*data, std::move(final), [&](std::string_view bytes) {
+                           sink->write(bytes.data(), bytes.size());
+                           if (digest)
+                               digest->update(bytes);
+                       });
+    } catch (...) {
+        sink->keepPartial();
+        throw;
     }
     if (binary && !expected) {
         expected = sizeFromListing(name);
         if (expected)
-            result.verifiedBy = SizeSource::Listing;
+            result.check.size = SizeSource::Listing;
     }
     if (expected && *expected != result.bytes) {
-        const std::string counts = std::to_string(result.bytes) + " of " + std::to_string(*expected);
         if (result.bytes < *expected)
-            throw FtpError("Incomplete transfer of \"" + name + "\": " + counts + " bytes arrived.", 0, name);
-        throw FtpError("The server sent more than it announced for \"" + name + "\": " + counts + " bytes.", 0,
-                       name);
+            sink->keepPartial();
+        raiseMismatch(name, result.bytes, *expected);
     }
+    if (digest)
+        checkHash(name, digest->finish(), result.check);
     sink->commit();
     return result;
 }
 
-std::uint64_t FtpClient::store(DataSource& source, std::string_view remoteName)
+StoreResult FtpClient::store(DataSource& source, std::string_view remoteName)
 {
+    const std::unique_ptr<ContentDigest> digest = contentDigest();
     auto data = openData();
     auto final = beginTransfer("STOR " + std::string(remoteName), *data);
     const TransferScope scope(*loop_, remoteName, source.size());
-    return send(*data, std::move(final), source);
+    StoreResult result;
+    result.bytes = send(*data, std::move(final), source, digest.get());
+    if (digest)
+        result.hash = digest->finish();
+    return result;
+}
+
+ContentCheck FtpClient::checkStored(std::string_view remoteName, const StoreResult& stored)
+{
+    const std::string name(remoteName);
+    ContentCheck check;
+    if (const std::optional<RemoteSize> held = remoteSize(name)) {
+        if (held->bytes != stored.bytes)
+            throw FtpError("The server holds " + std::to_string(held->bytes) + " bytes of \"" + name + "\", but " +
+                               std::to_string(stored.bytes) + " were sent.",
+                           0, name);
+        check.size = held->source;
+    }
+    if (stored.hash)
+        checkHash(name, *stored.hash, check);
+    return check;
 }
 
 } // namespace qvn::net

@@ -2,8 +2,8 @@
 
 namespace qvn::net {
 
-FtpReplyError::FtpReplyError(int code, const std::string& text)
-    : FtpError(text), code_(code)
+FtpReplyError::FtpReplyError(int code, const std::string& text, std::string command)
+    : FtpError(text), code_(code), command_(std::move(command))
 {
 }
 

@@ -15,14 +15,19 @@ public:
 };
 
 // The server refused a command: the message is the reply's text, code() its
-// three-digit code.
+// three-digit code, command() the verb refused ("RNTO"; empty when unknown).
 class FtpReplyError : public FtpError {
 public:
-    FtpReplyError(int code, const std::string& text);
+    FtpReplyError(int code, const std::string& text, std::string command = {});
     int code() const noexcept { return code_; }
+    const std::string& command() const noexcept { return command_; }
+    // The server does not know the command at all (500, 502, 504), as
+    // against refusing it for this file.
+    bool notImplemented() const noexcept { return code_ == 500 || code_ == 502 || code_ == 504; }
 
 private:
     int code_;
+    std::string command_;
 };
 
 // The connection could not be made, broke, or was closed by the peer: the

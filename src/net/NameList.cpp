@@ -26,7 +26,7 @@ std::vector<std::string> selectNames(const std::vector<std::string>& names, std:
 {
     std::vector<std::string> selected;
     for (const auto& name : names) {
-        if (name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+        if (name == "." || name == "..")
             continue;
         if (platform::matchesWildcard(name, mask))
             selected.push_back(name);

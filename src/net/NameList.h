@@ -13,8 +13,9 @@ namespace qvn::net {
 std::vector<std::string> parseNameList(std::string_view listing);
 
 // The names of a plain listing that a mask selects, as the program's system
-// reads masks ("*.*" is every name). "." and "..", and names with a folder
-// part, never count.
+// reads masks ("*.*" is every name). "." and ".." (the folder itself) never
+// count; a name with "/" or "\" does, so that whoever fetches it can say why
+// it cannot.
 std::vector<std::string> selectNames(const std::vector<std::string>& names, std::string_view mask);
 
 // The size of one file from the lines of a LIST of it: a Unix line

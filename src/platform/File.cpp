@@ -50,6 +50,15 @@ int refusal(int fd, Access access, Disposition disposition)
     return 0;
 }
 
+FileIdentity identityOf(const struct stat& status)
+{
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), status.st_size,
+            nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+
 } // namespace
 
 File File::open(std::string_view pathText, Access access, Share share, Disposition disposition)
@@ -117,6 +126,23 @@ std::int64_t File::size()
     if (::fstat(fd_, &status) != 0)
         fail("Cannot get the size of file");
     return status.st_size;
+}
+
+FileIdentity File::identity()
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        fail("Cannot read the state of file");
+    return identityOf(status);
+}
+
+std::optional<FileIdentity> fileIdentityOf(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    struct stat status {};
+    if (!host || ::stat(host->c_str(), &status) != 0)
+        return std::nullopt;
+    return identityOf(status);
 }
 
 void File::truncate(std::int64_t size)

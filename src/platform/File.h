@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,18 @@ enum class Disposition {
 };
 
 enum class SeekFrom { Begin, Current, End };
+
+// What tells one state of a file from another: which file it is (its device
+// and number) and its size and times of last change. Two equal identities:
+// the same file, unchanged in between as far as its times tell.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // in the system's own units
+    std::int64_t changed = 0;  // the change of data or attributes
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // An open file: released on every path (RAII), move-only. Every failure
 // raises FileError with the system's message and the file's path text.
@@ -57,6 +70,7 @@ public:
     // system that cannot do it just leaves the work to sync().
     void writeBehind(std::int64_t start, std::int64_t length, std::int64_t settledStart, std::int64_t settledLength);
     void close();
+    FileIdentity identity();
 
     bool isOpen() const noexcept { return fd_ >= 0; }
     int descriptor() const noexcept { return fd_; }
@@ -69,5 +83,8 @@ private:
     int fd_ = -1;
     std::string pathText_;
 };
+
+// The identity of the file a path text names now; nullopt when there is none.
+std::optional<FileIdentity> fileIdentityOf(std::string_view pathText);
 
 } // namespace qvn::platform

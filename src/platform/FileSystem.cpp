@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -263,6 +264,19 @@ std::string createTempLink(std::string_view fileText, std::string_view prefix)
     }
     const int code = errno;
     throw FileError("Cannot create a second name for \"" + text + "\". " + systemErrorMessage(code), code, text);
+}
+
+void checkNewFileName(std::string_view pathText)
+{
+    const std::string host = requireHostPath(pathText, "Cannot create file");
+    const auto slash = host.rfind('/');
+    const std::string folder = slash == std::string::npos || slash == 0 ? "/" : host.substr(0, slash);
+    const std::size_t nameLength = host.size() - (slash == std::string::npos ? 0 : slash + 1);
+    const long longestName = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t nameLimit = longestName > 0 ? static_cast<std::size_t>(longestName) : NAME_MAX;
+    if (nameLength > nameLimit || host.size() >= PATH_MAX)
+        throw FileError("Cannot create file \"" + std::string(pathText) + "\". " + systemErrorMessage(ENAMETOOLONG),
+                        ENAMETOOLONG, std::string(pathText));
 }
 
 bool sameFile(std::string_view first, std::string_view second)

@@ -45,6 +45,14 @@ bool renameFile(std::string_view from, std::string_view to);
 // Gives a file or folder a new name that nothing has yet: an existing "to"
 // is never replaced (EEXIST). false when refused (errno set).
 bool renameNoReplace(std::string_view from, std::string_view to);
+// Raises FileError "Cannot create file "<text>". <reason>" when the system
+// would refuse a new file of that path text for its name: a name longer than
+// the folder's file system takes, a path longer than the system takes, and
+// on Windows a device name (CON, nul.txt, com1.pdf) or a name Windows does
+// not keep as it is (a character such as "?" or "|", a trailing dot or
+// space). Nothing is made.
+void checkNewFileName(std::string_view pathText);
+
 // Flushes a folder's entries (names created, renamed or removed in it) to the
 // disk, so that they survive a crash. false when refused (errno set).
 bool syncFolder(std::string_view pathText);

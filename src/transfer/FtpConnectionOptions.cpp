@@ -6,9 +6,18 @@ namespace qvn::transfer {
 
 namespace {
 
+// A key that is there with no value is a bad value, not a missing one.
+std::int32_t integerSetting(const settings::Settings& settings, const std::string& key, std::int32_t fallback)
+{
+    if (const auto value = settings.find("Connection", key); value && value->empty())
+        throw settings::SettingsError("The setting [Connection] " + key + " is empty in " + settings.path() + ".", 0,
+                                      "[Connection] " + key);
+    return settings.integer("Connection", key, fallback);
+}
+
 std::chrono::seconds seconds(const settings::Settings& settings, const std::string& key, std::int32_t fallback)
 {
-    const std::int32_t value = settings.integer("Connection", key, fallback);
+    const std::int32_t value = integerSetting(settings, key, fallback);
     if (value < 0)
         throw settings::SettingsError("The setting [Connection] " + key + " must be 0 or more seconds in " +
                                           settings.path() + ".",
@@ -21,7 +30,7 @@ std::chrono::seconds seconds(const settings::Settings& settings, const std::stri
 FtpConnectionOptions ftpConnectionOptions(const settings::Settings& settings)
 {
     FtpConnectionOptions options;
-    const std::int32_t port = settings.integer("Connection", "FtpPort", 21);
+    const std::int32_t port = integerSetting(settings, "FtpPort", 21);
     if (port < 1 || port > 65535)
         throw settings::SettingsError("The setting [Connection] FtpPort must lie between 1 and 65535 in " +
                                           settings.path() + ".",

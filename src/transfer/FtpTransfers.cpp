@@ -7,6 +7,8 @@
 #include "net/NameList.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
+#include "platform/SecretMask.h"
+#include "transfer/AtomicUpload.h"
 #include "transfer/ClearLocalFolder.h"
 #include "transfer/KeptBatch.h"
 #include "transfer/LocalFiles.h"
@@ -47,12 +49,12 @@ bool endsTheRun(const platform::FileError& error, const std::string& localFolder
 class FtpTransfers::Run {
 public:
     Run(FtpTransfers& owner, const std::string& command, const std::string& host, const std::string& user,
-        bool fetch)
-        : owner_(owner), fetch_(fetch)
+        const std::string& password, bool fetch)
+        : owner_(owner), fetch_(fetch), masked_(password)
     {
         owner_.report_ = {};
         owner_.phase_.clear();
-        owner_.log_.setContext(command + " " + host + ":" + std::to_string(owner_.options_.port));
+        owner_.log_.beginRun(command + " " + host + ":" + std::to_string(owner_.options_.port));
         owner_.log_.write("begin, user " + quotedName(user));
         owner_.progress_ = owner_.ui_.beginTransferProgress();
     }
@@ -64,6 +66,8 @@ public:
         std::string outcome = fetch_ ? report.summary() : (report.failure.empty() ? "sent" : "not sent");
         if (!report.failure.empty())
             outcome += ": " + report.failure;
+        else if (!report.unverified.empty())
+            outcome = report.unverified;
         owner_.log_.write("end: " + outcome);
     }
     Run(const Run&) = delete;
@@ -77,10 +81,10 @@ public:
             return body();
         } catch (const TransferCancelled& cancel) {
             owner_.report_.cancelled = true;
-            owner_.report_.failure = cancel.what();
+            owner_.report_.failure = platform::maskSecrets(cancel.what());
             throw;
         } catch (const std::exception& error) {
-            owner_.report_.failure = error.what();
+            owner_.report_.failure = platform::maskSecrets(error.what());
             throw;
         }
     }
@@ -88,6 +92,9 @@ public:
 private:
     FtpTransfers& owner_;
     bool fetch_;
+    // A server may repeat the password in a reply: it is masked in the
+    // messages, the report and the log.
+    platform::MaskedSecret masked_;
 };
 
 FtpTransfers::FtpTransfers(ui::UiServices& ui, FtpConnectionOptions options, ListingHandler listed)
@@ -116,67 +123,49 @@ void FtpTransfers::connect(const std::string& host, const std::string& user, con
 bool FtpTransfers::UploadFile(const std::string& host, const std::string& user, const std::string& password,
                               const std::string& localFileName)
 {
-    Run run(*this, "send", host, user, false);
+    Run run(*this, "send", host, user, password, false);
     try {
-        run.guard([&] {
-            platform::File file =
-                platform::File::open(localFileName, platform::Access::Read, platform::Share::Exclusive);
-            const std::string remoteName = plainFileName(localFileName);
-            if (!net::isSafeLocalName(remoteName))
-                throw Error(quotedName(localFileName) + " names no file.", 0, localFileName);
-            FTPClient.setTransferType(net::TransferType::Binary);
-            connect(host, user, password);
-            FTPClient.changeDir(VendorIncomingFolder);
-            upload(file, remoteName);
-            file.close();
-        });
+        run.guard([&] { upload(host, user, password, localFileName); });
         return true;
     } catch (...) {
+        // The box and standard error name the file that was not sent.
+        report_.failure = quotedName(localFileName) + " was not sent: " + report_.failure;
         return false;
     }
 }
 
-void FtpTransfers::upload(platform::File& file, const std::string& remoteName)
+void FtpTransfers::upload(const std::string& host, const std::string& user, const std::string& password,
+                          const std::string& localFileName)
 {
-    const std::string shown = quotedName(remoteName);
-    FileSource source(file);
-    std::uint64_t sent = 0;
+    platform::File file = platform::File::open(localFileName, platform::Access::Read, platform::Share::Exclusive);
+    const platform::FileIdentity opened = file.identity();
+    const std::string remoteName = plainFileName(localFileName);
+    if (!net::isSafeLocalName(remoteName))
+        throw Error(quotedName(localFileName) + " names no file.", 0, localFileName);
+    FTPClient.setTransferType(net::TransferType::Binary);
+    connect(host, user, password);
+    FTPClient.changeDir(VendorIncomingFolder);
+    AtomicUpload upload(FTPClient, log_, [&] {
+        connect(host, user, password);
+        FTPClient.changeDir(VendorIncomingFolder);
+    });
+    UploadResult result;
     try {
-        sent = FTPClient.store(source, remoteName);
+        result = upload.send(file, opened, remoteName);
     } catch (const std::exception& error) {
-        log_.write("STOR " + shown + ": failed: " + error.what());
-        if (source.started())
-            removePartialUpload(remoteName);
-        throw;
+        if (upload.leftOnServer().empty())
+            throw;
+        // What stays on the server is part of the reason.
+        throw Error(std::string(error.what()) + " " + upload.leftOnServer(), 0, remoteName);
     }
-    const std::optional<net::RemoteSize> held = FTPClient.remoteSize(remoteName);
-    if (held && held->bytes != sent) {
-        const std::string reason = "The server holds " + std::to_string(held->bytes) + " bytes of " + shown +
-                                   ", but " + std::to_string(sent) + " were sent.";
-        log_.write("STOR " + shown + ": failed: " + reason);
-        removePartialUpload(remoteName);
-        throw net::FtpError(reason, 0, remoteName);
-    }
-    log_.write("STOR " + shown + ": " + std::to_string(sent) + " bytes, " +
-               (held ? std::string("checked against ") + net::describe(held->source)
-                     : std::string("the server told no size")));
-}
-
-void FtpTransfers::removePartialUpload(const std::string& remoteName) noexcept
-{
-    try {
-        if (!FTPClient.connected())
-            return;
-        FTPClient.deleteFile(remoteName);
-        log_.write("DELE " + quotedName(remoteName) + ": the partial file removed");
-    } catch (const std::exception& error) {
-        log_.write("DELE " + quotedName(remoteName) + ": the partial file stays: " + error.what());
-    }
+    file.close();
+    if (!result.check.verified())
+        report_.unverified = "sent, not verified: the server tells no size";
 }
 
 bool FtpTransfers::DownloadAll(const std::string& host, const std::string& user, const std::string& password)
 {
-    Run run(*this, "fetch", host, user, true);
+    Run run(*this, "fetch", host, user, password, true);
     return run.guard([&] {
         if (!platform::directoryExists(LocalDownloadFolder))
             platform::createDir(LocalDownloadFolder); // one level; a refusal shows at the first file
@@ -187,7 +176,7 @@ bool FtpTransfers::DownloadAll(const std::string& host, const std::string& user,
 bool FtpTransfers::DownloadFolder(const std::string& host, const std::string& user, const std::string& password,
                                   const std::string& remoteFolder, const std::string& localFolder)
 {
-    Run run(*this, "fetch", host, user, true);
+    Run run(*this, "fetch", host, user, password, true);
     return run.guard([&] { return download(host, user, password, remoteFolder, localFolder); });
 }
 
@@ -211,16 +200,22 @@ bool FtpTransfers::fetchEveryFile(const std::string& localFolder)
     if (listed_)
         listed_(names);
     report_.listed = names.size();
+    report_.notTried = names;
     report_.keptBatch = moveToKeptBatch(localFolder, std::time(nullptr));
     if (report_.keptBatch)
         log_.write("the earlier content of " + quotedName(localFolder) + " kept in " + quotedName(*report_.keptBatch));
     for (std::size_t i = 0; i < names.size() && FTPClient.connected(); ++i) {
         phase_ = "file " + std::to_string(i + 1) + " of " + std::to_string(names.size());
+        report_.notTried.erase(report_.notTried.begin());
         fetchOne(localFolder, names[i]);
     }
-    if (report_.notTried() > 0)
-        throw net::FtpConnectionError("The connection to the server was lost; " + std::to_string(report_.notTried()) +
-                                      " of " + std::to_string(names.size()) + " files were not tried.");
+    if (!report_.notTried.empty()) {
+        for (const std::string& name : report_.notTried)
+            log_.write("RETR " + quotedName(name) + ": not tried: the connection was lost");
+        throw net::FtpConnectionError("The connection to the server was lost; " +
+                                      std::to_string(report_.notTried.size()) + " of " + std::to_string(names.size()) +
+                                      " files were not tried.");
+    }
     return report_.fetched > 0;
 }
 
@@ -232,27 +227,30 @@ void FtpTransfers::fetchOne(const std::string& localFolder, const std::string& n
         LocalDownloadTarget target(localFolder + name);
         result = FTPClient.retrieve(name, target);
     } catch (const net::FtpError& error) {
-        ++report_.failed;
-        log_.write("RETR " + shown + ": failed: " + error.what());
-        ui_.showMessage(std::string("FTP-Eroare\n") + error.what());
+        failOne(name, error.what());
         return;
     } catch (const platform::FileError& error) {
-        ++report_.failed;
-        log_.write("RETR " + shown + ": failed: " + error.what());
-        if (endsTheRun(error, localFolder))
+        if (endsTheRun(error, localFolder)) {
+            report_.failed.push_back({name, platform::maskSecrets(error.what())});
+            log_.write("RETR " + shown + ": failed: " + error.what());
             throw;
-        ui_.showMessage(std::string("FTP-Eroare\n") + error.what());
+        }
+        failOne(name, error.what());
         return;
+    } catch (const TransferCancelled& cancel) {
+        report_.failed.push_back({name, cancel.what()});
+        log_.write("RETR " + shown + ": failed: " + cancel.what());
+        throw;
     } catch (const std::exception& error) {
-        ++report_.failed;
+        report_.failed.push_back({name, platform::maskSecrets(error.what())});
         log_.write("RETR " + shown + ": failed: " + error.what());
         throw;
     }
-    log_.write("RETR " + shown + ": " + std::to_string(result.bytes) + " bytes, " +
-               (result.verifiedBy == net::SizeSource::None
-                    ? std::string("no size to check")
-                    : std::string("checked against ") + net::describe(result.verifiedBy)));
-    if (result.verifiedBy == net::SizeSource::None) {
+    log_.write("RETR " + shown + ": " + std::to_string(result.bytes) + " bytes" +
+               (result.resumedFrom > 0 ? " (resumed at " + std::to_string(result.resumedFrom) + ")" : "") + ", " +
+               (result.check.verified() ? "checked against " + net::describe(result.check)
+                                        : std::string("no size to check")));
+    if (!result.check.verified()) {
         keepOnServer(name, "no size to verify",
                      "The server told no size to check " + shown + " against: it was fetched and stays on the server.");
         return;
@@ -266,7 +264,7 @@ void FtpTransfers::fetchOne(const std::string& localFolder, const std::string& n
         keepOnServer(name, "the deletion was not confirmed", error.what());
         return;
     } catch (const TransferCancelled&) {
-        report_.keptOnServer.push_back("the deletion was not confirmed");
+        report_.keptOnServer.push_back({name, "the deletion was not confirmed"});
         log_.write("DELE " + shown + ": not confirmed: cancelled");
         throw;
     }
@@ -274,11 +272,19 @@ void FtpTransfers::fetchOne(const std::string& localFolder, const std::string& n
     log_.write("DELE " + shown + ": done");
 }
 
+void FtpTransfers::failOne(const std::string& name, const std::string& message)
+{
+    report_.failed.push_back({name, platform::maskSecrets(message)});
+    log_.write("RETR " + quotedName(name) + ": failed: " + message);
+    ui_.showMessage("FTP-Eroare\n" + message, quotedName(name) + " was not fetched; it stays on the server.");
+}
+
 void FtpTransfers::keepOnServer(const std::string& name, const std::string& reason, const std::string& message)
 {
-    report_.keptOnServer.push_back(reason);
+    report_.keptOnServer.push_back({name, reason});
     log_.write("DELE " + quotedName(name) + ": not done, " + reason + ": " + message);
-    ui_.showMessage("FTP-Eroare\n" + message);
+    ui_.showMessage("FTP-Eroare\n" + message,
+                    quotedName(name) + " was fetched and stays on the server too: " + reason + ".");
 }
 
 void FtpTransfers::ClearLocalFolder(const std::string& folder)

@@ -33,11 +33,14 @@ public:
     FtpTransfers(ui::UiServices& ui, FtpConnectionOptions options, ListingHandler listed = {});
 
     // Stores a local file in "qvn" under its plain name (the text after its
-    // last "\", "/" or ":"). Never raises: any failure gives false, its
-    // reason in lastReport(). The file must be read whole at the size it had
-    // when opened, and the server must then hold as many bytes; otherwise the
-    // partial remote file is deleted if the server allows. An unreadable file
-    // (or one another program holds open) gives false before any connection.
+    // last "\", "/" or ":"), through a temporary name on the server
+    // (AtomicUpload). Never raises: any failure gives false, its reason (the
+    // file named) in lastReport(). The file must be read whole as it was when
+    // opened (size, times and identity), and the server must then hold as
+    // many bytes with the same hash where it tells one. True with
+    // lastReport().unverified set when the server told nothing to check the
+    // copy by. An unreadable file (or one another program holds open) gives
+    // false before any connection.
     bool UploadFile(const std::string& host, const std::string& user, const std::string& password,
                     const std::string& localFileName) override;
 
@@ -45,10 +48,12 @@ public:
     // (created, one level, when missing; its earlier content moved into a
     // kept batch beside it) and deletes each one on the server once it is
     // safely on the disk. An FTP or local error of one file is shown as
-    // "FTP-Eroare\n<message>" and the next file follows; a file whose size
-    // nothing could check stays on the server too. A failed connect, change
-    // of folder or listing, a full or missing local folder and a cancel leave
-    // as exceptions. True when at least one file was fetched and deleted.
+    // "FTP-Eroare\n<message>" with the file named in the box's detail, and
+    // the next file follows; a file whose size nothing could check stays on
+    // the server too. A failed connect, change of folder or listing, a kept
+    // batch that cannot be made, a full or missing local folder and a cancel
+    // leave as exceptions. True when at least one file was fetched and
+    // deleted.
     bool DownloadAll(const std::string& host, const std::string& user, const std::string& password) override;
 
     // The same for a remote folder and a local folder given, without
@@ -66,11 +71,12 @@ private:
     bool download(const std::string& host, const std::string& user, const std::string& password,
                   const std::string& remoteFolder, const std::string& localFolder);
     void connect(const std::string& host, const std::string& user, const std::string& password);
+    void upload(const std::string& host, const std::string& user, const std::string& password,
+                const std::string& localFileName);
     bool fetchEveryFile(const std::string& localFolder);
     void fetchOne(const std::string& localFolder, const std::string& name);
+    void failOne(const std::string& name, const std::string& message);
     void keepOnServer(const std::string& name, const std::string& reason, const std::string& message);
-    void upload(platform::File& file, const std::string& remoteName);
-    void removePartialUpload(const std::string& remoteName) noexcept;
     void onWait(const net::WaitStatus& status);
 
     ui::UiServices& ui_;

@@ -1,10 +1,12 @@
 #include "transfer/KeptBatch.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/FileSearch.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
+#include "transfer/LocalFiles.h"
 
 namespace qvn::transfer {
 
@@ -25,19 +27,29 @@ std::string timeStamp(std::time_t now)
     return text;
 }
 
-// A new folder of its own for this batch: two runs in one second get two.
-std::optional<std::string> createBatchFolder(const std::string& base, const std::string& stamp)
+[[noreturn]] void cannotKeep(const std::string& folder, const std::string& batch, int code)
 {
-    if (!platform::directoryExists(base) && !platform::createDir(base))
-        return std::nullopt;
+    throw platform::FileError("The earlier content of \"" + folder + "\" cannot be kept aside: cannot create folder \"" +
+                                  batch + "\". " + systemErrorMessage(code) + " Nothing was fetched.",
+                              code, batch);
+}
+
+// A new folder of its own for this batch: two runs in one second get two.
+std::string createBatchFolder(const std::string& folder, const std::string& base, const std::string& stamp)
+{
+    if (!platform::directoryExists(base) && !platform::createDir(base)) {
+        const int code = errno;
+        cannotKeep(folder, base, platform::fileExists(base) ? EEXIST : code);
+    }
     for (int attempt = 1; attempt < 1000; ++attempt) {
         const std::string batch = base + "\\" + stamp + (attempt == 1 ? "" : "-" + std::to_string(attempt));
         if (platform::createDir(batch))
             return batch;
+        const int code = errno;
         if (!platform::directoryExists(batch))
-            return std::nullopt;
+            cannotKeep(folder, batch, code);
     }
-    return std::nullopt;
+    cannotKeep(folder, base + "\\" + stamp, EEXIST);
 }
 
 } // namespace
@@ -47,17 +59,20 @@ std::optional<std::string> moveToKeptBatch(const std::string& folder, std::time_
     const std::string source = withoutTrailingSeparators(folder);
     std::vector<std::string> names;
     for (const auto& entry : platform::findFiles(source + "\\*.*", platform::attr::AnyFile))
-        if (entry.name != "." && entry.name != "..")
+        if (entry.name != "." && entry.name != ".." && !isPartialDownload(entry.name))
             names.push_back(entry.name);
     if (names.empty())
         return std::nullopt;
-    const std::optional<std::string> batch = createBatchFolder(source + ".previous", timeStamp(now));
-    if (!batch)
-        return std::nullopt;
+    const std::string batch = createBatchFolder(source, source + ".previous", timeStamp(now));
+    bool moved = false;
     for (const std::string& name : names)
-        platform::renameNoReplace(source + "\\" + name, *batch + "\\" + name); // a refusal leaves it here
+        moved = platform::renameNoReplace(source + "\\" + name, batch + "\\" + name) || moved; // a refusal leaves it
+    if (!moved) {
+        platform::removeDir(batch);
+        return std::nullopt;
+    }
     // The moves reach the disk before anything new comes in.
-    platform::syncFolder(*batch);
+    platform::syncFolder(batch);
     platform::syncFolder(source);
     return batch;
 }

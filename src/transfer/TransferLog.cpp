@@ -1,8 +1,11 @@
 #include "transfer/TransferLog.h"
 
+#include <cstdio>
 #include <ctime>
+#include <random>
 
 #include "platform/LocalTime.h"
+#include "platform/SecretMask.h"
 #include "platform/UserFiles.h"
 
 namespace qvn::transfer {
@@ -20,11 +23,19 @@ std::string localTime()
 
 } // namespace
 
+void TransferLog::beginRun(const std::string& context)
+{
+    std::random_device random;
+    char id[16];
+    std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(random()));
+    context_ = std::string("run ") + id + " " + context;
+}
+
 void TransferLog::write(std::string_view event) const
 {
     if (path_.empty())
         return;
-    std::string line = localTime() + " " + context_ + " " + std::string(event);
+    std::string line = platform::maskSecrets(localTime() + " " + context_ + " " + std::string(event));
     for (char& c : line)
         if (c == '\n' || c == '\r')
             c = ' ';

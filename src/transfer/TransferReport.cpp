@@ -1,34 +1,42 @@
 #include "transfer/TransferReport.h"
 
-#include <algorithm>
+#include "transfer/TransferLog.h"
 
 namespace qvn::transfer {
 
-std::size_t TransferReport::notTried() const
+namespace {
+
+// The names a summary lists of files never tried, at most; the log has all.
+constexpr std::size_t ListedNotTried = 10;
+
+std::string named(const std::vector<FileNote>& notes)
 {
-    const std::size_t done = fetched + failed + keptOnServer.size();
-    return listed > done ? listed - done : 0;
+    std::string text;
+    for (const FileNote& note : notes)
+        text += (text.empty() ? ": " : ", ") + quotedName(note.name) + " (" + note.reason + ")";
+    return text;
 }
+
+} // namespace
 
 bool TransferReport::complete() const
 {
-    return failure.empty() && !cancelled && failed == 0 && keptOnServer.empty() && notTried() == 0;
+    return failure.empty() && !cancelled && failed.empty() && keptOnServer.empty() && notTried.empty();
 }
 
 std::string TransferReport::summary() const
 {
-    std::string text = std::to_string(fetched) + " fetched, " + std::to_string(failed) + " failed";
-    if (!keptOnServer.empty()) {
-        std::vector<std::string> reasons;
-        for (const std::string& reason : keptOnServer)
-            if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
-                reasons.push_back(reason);
-        text += ", " + std::to_string(keptOnServer.size()) + " kept on the server: ";
-        for (std::size_t i = 0; i < reasons.size(); ++i)
-            text += (i == 0 ? "" : "; ") + reasons[i];
+    std::string text = std::to_string(fetched) + " fetched, " + std::to_string(failed.size()) + " failed" +
+                       named(failed);
+    if (!keptOnServer.empty())
+        text += "; " + std::to_string(keptOnServer.size()) + " kept on the server" + named(keptOnServer);
+    if (!notTried.empty()) {
+        text += "; " + std::to_string(notTried.size()) + " not tried: ";
+        for (std::size_t i = 0; i < notTried.size() && i < ListedNotTried; ++i)
+            text += (i == 0 ? "" : ", ") + quotedName(notTried[i]);
+        if (notTried.size() > ListedNotTried)
+            text += " and " + std::to_string(notTried.size() - ListedNotTried) + " more (the log names them)";
     }
-    if (notTried() > 0)
-        text += ", " + std::to_string(notTried()) + " not tried";
     if (cancelled)
         text += " (cancelled)";
     return text;

@@ -16,25 +16,36 @@ public:
     TransferCancelled() : Error("Cancelled.") {}
 };
 
+// One remote file and what became of it, when it was not simply fetched.
+struct FileNote {
+    std::string name;
+    std::string reason;
+};
+
 // What one operation of the transfer form did, for the command's outcome,
 // its summary and the exit status of the terminal modes.
 struct TransferReport {
     std::size_t listed = 0;  // remote names listed for a download
     std::size_t fetched = 0; // arrived, checked, on the disk and deleted on the server
-    std::size_t failed = 0;  // did not arrive: the server keeps the only copy
-    // One reason per file that arrived but stays on the server too.
-    std::vector<std::string> keptOnServer;
+    // Did not arrive: the server keeps the only copy.
+    std::vector<FileNote> failed;
+    // Arrived, but stays on the server too.
+    std::vector<FileNote> keptOnServer;
+    // Listed names never tried (the connection was lost or cancelled).
+    std::vector<std::string> notTried;
     bool cancelled = false;
     // Why the operation as a whole failed; empty when it did not.
     std::string failure;
     // Where the download folder's earlier content went.
     std::optional<std::string> keptBatch;
+    // A send stored the file, but nothing could check it: why (the sent
+    // file's box keeps its text and says this in its detail).
+    std::string unverified;
 
-    // Names listed but never tried (the connection was lost or cancelled).
-    std::size_t notTried() const;
     // Every listed file fetched, checked and deleted; nothing failed.
     bool complete() const;
-    // "3 fetched, 2 failed, 1 kept on the server: no size to verify".
+    // "3 fetched, 2 failed: "a.pdf" (Permission denied.), ...; 1 kept on the
+    // server: "b.pdf" (no size to verify)", each file named with its reason.
     std::string summary() const;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/UiServices.h"
 
+#include "platform/SecretMask.h"
+
 namespace qvn::ui {
 
 Answer UiServices::askOverwrite(const OverwriteQuestion& question)
@@ -24,12 +26,12 @@ Answer UiServices::askReplaceFile(const ReplaceFileQuestion& question)
 
 void UiServices::showMessage(const std::string& text, const std::string& detail)
 {
-    messageBox({text, {}, Buttons::Ok, Icon::None, Answer::Ok, detail});
+    messageBox({platform::maskSecrets(text), {}, Buttons::Ok, Icon::None, Answer::Ok, platform::maskSecrets(detail)});
 }
 
 void UiServices::showError(const std::string& text)
 {
-    messageBox({text, {}, Buttons::Ok, Icon::Error, Answer::Ok});
+    messageBox({platform::maskSecrets(text), {}, Buttons::Ok, Icon::Error, Answer::Ok});
 }
 
 } // namespace qvn::ui

@@ -57,7 +57,7 @@ public:
     virtual std::unique_ptr<TransferProgress> beginTransferProgress() = 0;
 
     // A plain box: the text, one OK button, no icon; the detail, when given,
-    // tells why.
+    // tells why. Here and in the error box, secrets in use are masked.
     void showMessage(const std::string& text, const std::string& detail = {});
     // The error box of the default exception handler.
     void showError(const std::string& text);

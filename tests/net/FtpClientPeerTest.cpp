@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -34,20 +36,20 @@ protected:
     {
         client_.disconnect();
         Commands commands = peer_.finish();
-        EXPECT_GE(commands.size(), 3u);
+        EXPECT_GE(commands.size(), 4u);
         EXPECT_EQ(commands.back(), "QUIT");
-        return Commands(commands.begin() + 3, commands.end() - 1);
+        return Commands(commands.begin() + 4, commands.end() - 1);
     }
 
     ScriptedFtpPeer peer_;
     FtpClient client_;
 };
 
-TEST_F(FtpClientPeerTest, ConnectLogsInThenSetsTheType)
+TEST_F(FtpClientPeerTest, ConnectLogsInSetsTheTypeAndAsksTheFeatures)
 {
     connect();
     client_.disconnect();
-    EXPECT_EQ(peer_.finish(), (Commands{"USER vendor", "PASS pw", "TYPE I", "QUIT"}));
+    EXPECT_EQ(peer_.finish(), (Commands{"USER vendor", "PASS pw", "TYPE I", "FEAT", "QUIT"}));
 }
 
 TEST_F(FtpClientPeerTest, MultiLineAndSplitRepliesAreRead)
@@ -120,8 +122,8 @@ TEST_F(FtpClientPeerTest, ListingIsAPlainNlstInAsciiTypeFilteredHere)
         s.reply("226 Done\r\n");
     });
     connect();
-    EXPECT_EQ(client_.listNames("*.*"), (Commands{"b.txt", "noext", "a.txt"}));
-    EXPECT_EQ(client_.listNames("*.txt"), (Commands{"b.txt", "a.txt"}));
+    EXPECT_EQ(client_.listNames("*.*"), (Commands{"b.txt", "sub/x.txt", "noext", "a.txt"}));
+    EXPECT_EQ(client_.listNames("*.txt"), (Commands{"b.txt", "sub/x.txt", "a.txt"}));
     EXPECT_EQ(commandsAfterLogIn(),
               (Commands{"TYPE A", "PASV", "NLST", "TYPE I", "TYPE A", "PASV", "NLST", "TYPE I"}));
 }
@@ -258,6 +260,147 @@ TEST_F(FtpClientPeerTest, UploadSendsTheWholeStream)
     EXPECT_EQ(commandsAfterLogIn(), (Commands{"PASV", "STOR r.pdf"}));
     EXPECT_EQ(peer_.files()["r.pdf"], "contents");
 }
+
+// The features a server offers, as its FEAT tells them.
+ScriptedFtpPeer::Handler features(std::string lines)
+{
+    return [lines](Session& s, const std::string&) { s.reply("211-Features:\r\n" + lines + "211 End\r\n"); };
+}
+
+// A file whose content the server tells a hash of, wrong or right.
+TEST_F(FtpClientPeerTest, ADownloadIsCheckedByTheServersHash)
+{
+    const std::string md5OfPayload = "321c3cf486ed509164edec1e1981fec8"; // MD5 of "payload"
+    for (const std::string& told : {md5OfPayload, std::string("00000000000000000000000000000000")}) {
+        ScriptedFtpPeer peer;
+        peer.files()["f.bin"] = "payload";
+        peer.on("FEAT", features(" SIZE\r\n XMD5\r\n"));
+        peer.on("XMD5", [told](Session& s, const std::string&) { s.reply("250 " + told + "\r\n"); });
+        peer.start();
+        FtpClient client;
+        client.setTransferType(TransferType::Binary);
+        client.connect(FtpServer{"127.0.0.1", peer.port(), "vendor", FtpTls::None}, "pw");
+        MemoryTarget target;
+        if (told == md5OfPayload) {
+            const RetrieveResult result = client.retrieve("f.bin", target);
+            EXPECT_EQ(describe(result.check), "SIZE and MD5");
+            EXPECT_TRUE(target.committed);
+        } else {
+            try {
+                client.retrieve("f.bin", target);
+                ADD_FAILURE() << "a download of another content was taken";
+            } catch (const FtpError& error) {
+                EXPECT_NE(std::string(error.what()).find("differs between here and the server"), std::string::npos)
+                    << error.what();
+            }
+            EXPECT_FALSE(target.committed);
+            EXPECT_FALSE(target.keptNow); // wrong bytes are no beginning to resume
+        }
+        client.disconnect();
+        const Commands sent = peer.finish();
+        EXPECT_EQ(Commands(sent.begin() + 4, sent.end()), (Commands{"SIZE f.bin", "PASV", "RETR f.bin", "XMD5 f.bin", "QUIT"}));
+    }
+}
+
+// A download cut midway keeps its bytes under the file's stamp; the next
+// one, for the same size and time, asks for the rest only (REST), and the
+// whole is checked.
+TEST_F(FtpClientPeerTest, ACutDownloadResumesWhereItStopped)
+{
+    const std::string content = "0123456789abcdefghij";
+    peer_.files()["big.bin"] = content;
+    peer_.on("FEAT", features(" MDTM\r\n REST STREAM\r\n SIZE\r\n"));
+    peer_.on("MDTM", [](Session& s, const std::string&) { s.reply("213 20261216070000\r\n"); });
+    std::size_t restAt = 0;
+    int retrieves = 0;
+    peer_.on("REST", [&restAt](Session& s, const std::string& offset) {
+        restAt = std::stoul(offset);
+        s.reply("350 Restarting\r\n");
+    });
+    peer_.on("RETR", [&](Session& s, const std::string& name) {
+        s.reply("150 Sending\r\n");
+        if (++retrieves == 1) {
+            s.sendData(s.files()[name].substr(0, 12));
+            s.closeData();
+            s.reply("426 Connection lost\r\n");
+            return;
+        }
+        s.sendData(s.files()[name].substr(std::exchange(restAt, 0)));
+        s.closeData();
+        s.reply("226 Done\r\n");
+    });
+    connect();
+    MemoryTarget first;
+    EXPECT_THROW(client_.retrieve("big.bin", first), FtpError);
+    EXPECT_TRUE(first.keptNow);
+    ASSERT_TRUE(first.stamp.has_value());
+    EXPECT_EQ(first.stamp->modified, "20261216070000");
+
+    MemoryTarget second;
+    second.kept = {{first.stamp->size, first.stamp->modified}, first.data};
+    const RetrieveResult result = client_.retrieve("big.bin", second);
+    EXPECT_EQ(second.data, content);
+    EXPECT_EQ(result.resumedFrom, first.data.size());
+    EXPECT_EQ(result.bytes, content.size());
+    EXPECT_TRUE(second.committed);
+    // Another time on the server: the kept part is not taken.
+    MemoryTarget changed;
+    changed.kept = {{content.size(), "20250101000000"}, "stale"};
+    client_.retrieve("big.bin", changed);
+    EXPECT_EQ(changed.data, content);
+    const Commands sent = commandsAfterLogIn();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "REST " + std::to_string(first.data.size())), 1);
+}
+
+TEST_F(FtpClientPeerTest, ARefusedRestStartsOver)
+{
+    peer_.files()["f.bin"] = "whole file";
+    peer_.on("FEAT", features(" MDTM\r\n REST STREAM\r\n"));
+    peer_.on("MDTM", [](Session& s, const std::string&) { s.reply("213 20261216070000\r\n"); });
+    peer_.on("REST", [](Session& s, const std::string&) { s.reply("502 No restarts here\r\n"); });
+    connect();
+    MemoryTarget target;
+    target.kept = {{10, "20261216070000"}, "whole"};
+    const RetrieveResult result = client_.retrieve("f.bin", target);
+    EXPECT_EQ(target.data, "whole file");
+    EXPECT_EQ(result.resumedFrom, 0u);
+}
+
+TEST_F(FtpClientPeerTest, RenameTellsWhichHalfWasRefused)
+{
+    peer_.on("RNFR", [](Session& s, const std::string& name) {
+        s.reply(name == "gone" ? "550 No such file\r\n" : "350 Ready\r\n");
+    });
+    peer_.on("RNTO", [](Session& s, const std::string& name) {
+        s.reply(name == "taken" ? "553 File exists\r\n" : "250 Renamed\r\n");
+    });
+    connect();
+    client_.rename("a", "b");
+    for (const auto& [from, to, refused] : {std::tuple{"gone", "b", "RNFR"}, std::tuple{"a", "taken", "RNTO"}}) {
+        try {
+            client_.rename(from, to);
+            ADD_FAILURE() << "renamed " << from << " to " << to;
+        } catch (const FtpReplyError& error) {
+            EXPECT_EQ(error.command(), refused);
+        }
+    }
+    EXPECT_EQ(commandsAfterLogIn(), (Commands{"RNFR a", "RNTO b", "RNFR gone", "RNFR a", "RNTO taken"}));
+}
+
+#if QVN_FTPS
+// Regression: a refused AUTH TLS said only the server's words.
+TEST_F(FtpClientPeerTest, ARefusedTlsSaysSo)
+{
+    peer_.on("AUTH", [](Session& s, const std::string&) { s.reply("534 Policy requires plain FTP\r\n"); });
+    peer_.start();
+    try {
+        client_.connect(FtpServer{"127.0.0.1", peer_.port(), "vendor", FtpTls::Explicit}, "pw");
+        ADD_FAILURE() << "connected";
+    } catch (const FtpReplyError& error) {
+        EXPECT_STREQ(error.what(), "The server refused TLS (AUTH TLS): Policy requires plain FTP");
+    }
+}
+#endif
 
 TEST_F(FtpClientPeerTest, ServerClosingTheControlConnectionDisconnects)
 {

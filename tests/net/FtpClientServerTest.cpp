@@ -73,7 +73,7 @@ TEST_F(FtpClientServerTest, StoresListsRetrievesAndDeletesInBinaryType)
     client.changeDir("qvn/for_download");
 
     StringSource source(BinaryContent);
-    client.store(source, "report.pdf");
+    EXPECT_EQ(client.store(source, "report.pdf").bytes, BinaryContent.size());
     EXPECT_EQ(readHostFile(root_ / "qvn" / "for_download" / "report.pdf"), BinaryContent);
 
     // The server refuses the wildcard mask; the listing comes all the same,
@@ -178,9 +178,11 @@ TEST(FtpClientConnection, RefusedConnectionCarriesTheSystemsMessage)
         client.connect(FtpServer{"127.0.0.1", port, "qvn", FtpTls::None}, "x");
         FAIL() << "connected";
     } catch (const FtpConnectionError& error) {
-        // The system's own code and text ("Connection refused" on Linux).
+        // The system's own code and text ("Connection refused" on Linux),
+        // with the host and port (regression: they were not named).
         EXPECT_EQ(error.systemCode(), boost::asio::error::connection_refused);
-        EXPECT_EQ(error.what(), boost::system::system_category().message(boost::asio::error::connection_refused));
+        EXPECT_EQ(error.what(), "Cannot connect to 127.0.0.1:" + std::to_string(port) + ": " +
+                                    boost::system::system_category().message(boost::asio::error::connection_refused));
     }
     EXPECT_FALSE(client.connected());
 }

@@ -15,11 +15,13 @@ TEST(NameList, OneNamePerLineInTheServersOrder)
     EXPECT_EQ(parseNameList(""), Names{});
 }
 
+// A name with a folder part is listed, so that the download can say why it
+// cannot fetch it (regression: it vanished without a word).
 TEST(NameList, MaskAppliedLocallyWithWindowsMeaning)
 {
     const Names listing = {".", "..", "noext", "a.TXT", "b.txt.bak", "sub/c.txt", "d\\e.txt"};
-    EXPECT_EQ(selectNames(listing, "*.*"), (Names{"noext", "a.TXT", "b.txt.bak"}));
-    EXPECT_EQ(selectNames(listing, "*.txt"), (Names{"a.TXT"}));
+    EXPECT_EQ(selectNames(listing, "*.*"), (Names{"noext", "a.TXT", "b.txt.bak", "sub/c.txt", "d\\e.txt"}));
+    EXPECT_EQ(selectNames(listing, "*.txt"), (Names{"a.TXT", "sub/c.txt", "d\\e.txt"}));
     EXPECT_EQ(selectNames(listing, "?.txt*"), (Names{"a.TXT", "b.txt.bak"}));
 }
 

@@ -133,6 +133,20 @@ void ScriptedFtpPeer::installDefaults()
     on("DELE", [](Session& s, const std::string& name) {
         s.reply(s.files().erase(name) == 1 ? "250 Deleted\r\n" : "550 No such file\r\n");
     });
+    on("RNFR", [](Session& s, const std::string& name) {
+        s.renaming_ = name;
+        s.reply(s.files().count(name) == 1 ? "350 Ready for RNTO\r\n" : "550 No such file\r\n");
+    });
+    on("RNTO", [](Session& s, const std::string& name) {
+        const auto from = s.files().find(s.renaming_);
+        if (from == s.files().end()) {
+            s.reply("503 RNFR first\r\n");
+            return;
+        }
+        s.files()[name] = from->second;
+        s.files().erase(s.renaming_);
+        s.reply("250 Renamed\r\n");
+    });
 }
 
 void ScriptedFtpPeer::start()

@@ -50,10 +50,12 @@ public:
         std::unique_ptr<boost::asio::ip::tcp::acceptor> pasvListener_;
         std::optional<boost::asio::ip::tcp::socket> data_;
         std::map<std::string, std::string> files_;
+        std::string renaming_; // the name of the last RNFR
     };
 
     // Default answers: a greeting, any log-in, TYPE, CWD, PASV, NLST of all
-    // files, SIZE, RETR, STOR and DELE on the file map, QUIT.
+    // files, SIZE, RETR, STOR, DELE, RNFR and RNTO on the file map, QUIT.
+    // FEAT is not known: the server offers no features.
     ScriptedFtpPeer();
     ~ScriptedFtpPeer();
     ScriptedFtpPeer(const ScriptedFtpPeer&) = delete;

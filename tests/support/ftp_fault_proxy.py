@@ -13,7 +13,8 @@ A fault is ACTION,VERB,NAME[,NUMBER]; NAME "*" matches any argument:
   cut-data,RETR,NAME,BYTES  end the data connection after BYTES; the server's
                             own (successful) reply still reaches the client
   reset-data,RETR,NAME,BYTES  reset the data connection after BYTES
-  cut-control,RETR,NAME,BYTES close everything after BYTES of data
+  cut-control,RETR,NAME,BYTES close everything after BYTES of data (STOR too:
+                            after BYTES of the client's upload)
   stall,RETR,NAME,BYTES     pass BYTES of data, then nothing more, ever
   lose-reply,VERB,NAME      pass the command, swallow its reply, close
   hold-reply,VERB,NAME      pass the command, never pass its reply
@@ -176,7 +177,7 @@ class Session:
             return
         listener.close()
         server = socket.create_connection(("127.0.0.1", server_port))
-        reader = threading.Thread(target=self.upstream, args=(client, server), daemon=True)
+        reader = threading.Thread(target=self.upstream, args=(client, server, self.transfer), daemon=True)
         reader.start()
         fault = None
         passed = 0
@@ -215,13 +216,25 @@ class Session:
             self.end()
         # stall: nothing more flows; the sockets stay open until the end.
 
-    def upstream(self, client, server):
+    def upstream(self, client, server, fault):
+        """What the client sends on a data connection: an upload, which a
+        cut-control fault on STOR ends midway, the control connection too."""
+        cut = fault if fault is not None and fault.verb == "STOR" and fault.action == "cut-control" else None
+        passed = 0
         try:
             while True:
                 chunk = client.recv(65536)
                 if not chunk:
                     break
+                if cut is not None and passed + len(chunk) >= cut.number:
+                    server.sendall(chunk[:cut.number - passed])
+                    event("held STOR %s" % cut.name)
+                    close(server)
+                    close(client)
+                    self.end()
+                    return
                 server.sendall(chunk)
+                passed += len(chunk)
             server.shutdown(socket.SHUT_WR)
         except OSError:
             pass

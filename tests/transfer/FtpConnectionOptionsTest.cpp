@@ -44,6 +44,7 @@ TEST(FtpConnectionOptions, TimeOutsWithTheirDefaults)
     EXPECT_EQ(set.timeouts.idle, std::chrono::seconds(0)); // wait without limit
 }
 
+// Regression: an empty "FtpPort =" quietly meant port 21.
 TEST(FtpConnectionOptions, MalformedValuesAreRefused)
 {
     const struct {
@@ -54,7 +55,10 @@ TEST(FtpConnectionOptions, MalformedValuesAreRefused)
                  {"[Connection]\nFtpPort = ftp\n", "[Connection] FtpPort"},
                  {"[Connection]\nFtpTls = implicit\n", "[Connection] FtpTls"},
                  {"[Connection]\nIdleTimeout = -1\n", "[Connection] IdleTimeout"},
-                 {"[Connection]\nConnectTimeout = soon\n", "[Connection] ConnectTimeout"}};
+                 {"[Connection]\nConnectTimeout = soon\n", "[Connection] ConnectTimeout"},
+                 {"[Connection]\nFtpPort =\n", "[Connection] FtpPort"},
+                 {"[Connection]\nIdleTimeout = \n", "[Connection] IdleTimeout"},
+                 {"[Connection]\nFtpTls =\n", "[Connection] FtpTls"}};
     for (const auto& c : cases) {
         try {
             optionsOf(c.ini);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -47,6 +48,15 @@ void refuse(ScriptedFtpPeer& peer, const std::string& verb)
     peer.on(verb, [](Session& s, const std::string&) { s.reply("502 Command not implemented\r\n"); });
 }
 
+// Commands with the upload's random temporary name as "~qvn*.tmp".
+Commands withTemporaryNames(Commands commands)
+{
+    static const std::regex temporary("~qvn[0-9a-f]{8}\\.tmp");
+    for (std::string& command : commands)
+        command = std::regex_replace(command, temporary, "~qvn*.tmp");
+    return commands;
+}
+
 class FtpTransfersPeerTest : public ::testing::Test {
 protected:
     FtpTransfersPeerTest() : c_(drive_.mapDrive('C')) { fs::create_directories(c_ / "qvn"); }
@@ -62,8 +72,10 @@ protected:
         }
         return peer_.finish();
     }
-    // The commands after log-in, change of folder and listing.
-    static Commands afterListing(const Commands& sent) { return Commands(sent.begin() + 8, sent.end()); }
+    // The commands after log-in, features, change of folder and listing.
+    static Commands afterListing(const Commands& sent) { return Commands(sent.begin() + 9, sent.end()); }
+    // The commands after log-in, features and change of folder.
+    static Commands afterLogIn(const Commands& sent) { return withTemporaryNames(Commands(sent.begin() + 5, sent.end())); }
     fs::path downloads() const { return c_ / "qvn" / "for_download"; }
 
     TempDrive drive_;
@@ -78,9 +90,11 @@ TEST_F(FtpTransfersPeerTest, UploadCommands)
     const Commands sent = run([](FtpTransfers& form) {
         EXPECT_TRUE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\Q1.zip"));
     });
-    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "CWD qvn", "PASV", "STOR Q1.zip", "SIZE Q1.zip",
-                              "QUIT"}));
-    EXPECT_EQ(peer_.files()["Q1.zip"], "zip");
+    // Up under a temporary name, checked there, then renamed.
+    EXPECT_EQ(withTemporaryNames(sent),
+              (Commands{"USER vendor", "PASS pw", "TYPE I", "FEAT", "CWD qvn", "PASV", "STOR ~qvn*.tmp",
+                        "SIZE ~qvn*.tmp", "RNFR ~qvn*.tmp", "RNTO Q1.zip", "QUIT"}));
+    EXPECT_EQ(peer_.files(), (std::map<std::string, std::string>{{"Q1.zip", "zip"}}));
 }
 
 // Regression: "c:/report.pdf" was stored as "/report.pdf", in the server's root.
@@ -90,7 +104,7 @@ TEST_F(FtpTransfersPeerTest, AForwardSlashPathStoresThePlainName)
     const Commands sent = run([](FtpTransfers& form) {
         EXPECT_TRUE(form.UploadFile("127.0.0.1", "vendor", "pw", "c:/report.pdf"));
     });
-    EXPECT_EQ(sent.at(5), "STOR report.pdf");
+    EXPECT_EQ(withTemporaryNames(sent).at(9), "RNTO report.pdf");
     EXPECT_EQ(peer_.files()["report.pdf"], "pdf");
 }
 
@@ -136,28 +150,113 @@ TEST_F(FtpTransfersPeerTest, AFileChangedDuringTheUploadFailsAndTheRemoteCopyGoe
     }
     EXPECT_FALSE(stored);
     EXPECT_NE(failure.find("changed while it was sent"), std::string::npos) << failure;
-    EXPECT_EQ(peer_.files().count("big.pdf"), 0u);
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "DELE big.pdf"), sent.end());
+    // Only the temporary copy went, and nothing is left.
+    EXPECT_TRUE(peer_.files().empty());
+    const Commands shown = withTemporaryNames(sent);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "DELE ~qvn*.tmp"), shown.end());
 }
 
 TEST_F(FtpTransfersPeerTest, AnUploadTheServerHoldsShortIsNotSent)
 {
     TempDrive::writeFile((c_ / "data" / "a.zip").string(), "0123456789");
+    peer_.files()["a.zip"] = "the earlier copy";
     peer_.on("SIZE", [](Session& s, const std::string&) { s.reply("213 4\r\n"); });
-    const Commands sent = run([](FtpTransfers& form) {
+    std::string failure;
+    const Commands sent = run([&failure](FtpTransfers& form) {
         EXPECT_FALSE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\a.zip"));
-        EXPECT_EQ(form.lastReport().failure, "The server holds 4 bytes of \"a.zip\", but 10 were sent.");
+        failure = form.lastReport().failure;
     });
-    EXPECT_EQ(Commands(sent.begin() + 5, sent.end()), (Commands{"STOR a.zip", "SIZE a.zip", "DELE a.zip", "QUIT"}));
-    EXPECT_EQ(peer_.files().count("a.zip"), 0u);
+    EXPECT_EQ(withTemporaryNames({failure}).front(),
+              "\"C:\\data\\a.zip\" was not sent: The server holds 4 bytes of \"~qvn*.tmp\", but 10 were sent.");
+    EXPECT_EQ(afterLogIn(sent), (Commands{"PASV", "STOR ~qvn*.tmp", "SIZE ~qvn*.tmp", "DELE ~qvn*.tmp", "QUIT"}));
+    // Regression: the cleanup deleted by the real name, the earlier copy with it.
+    EXPECT_EQ(peer_.files(), (std::map<std::string, std::string>{{"a.zip", "the earlier copy"}}));
+}
+
+// The server's own hash of the stored copy must be that of the bytes sent.
+TEST_F(FtpTransfersPeerTest, AnUploadIsCheckedByTheServersHash)
+{
+    TempDrive::writeFile((c_ / "data" / "a.zip").string(), "payload");
+    peer_.on("FEAT", [](Session& s, const std::string&) { s.reply("211-Features:\r\n XMD5\r\n211 End\r\n"); });
+    peer_.on("XMD5", [](Session& s, const std::string&) {
+        s.reply("250 B02A45A596BFB86FE2578BDE75FF5444\r\n"); // a server that stored "pay"
+    });
+    std::string failure;
+    const Commands sent = run([&failure](FtpTransfers& form) {
+        EXPECT_FALSE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\a.zip"));
+        failure = form.lastReport().failure;
+    });
+    EXPECT_NE(failure.find("differs between here and the server: its MD5 is 321c3cf486ed509164edec1e1981fec8 here, "
+                           "b02a45a596bfb86fe2578bde75ff5444 on the server."),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(afterLogIn(sent),
+              (Commands{"PASV", "STOR ~qvn*.tmp", "SIZE ~qvn*.tmp", "XMD5 ~qvn*.tmp", "DELE ~qvn*.tmp", "QUIT"}));
+    EXPECT_TRUE(peer_.files().empty());
+}
+
+// Regression: with no size from the server, send said "fisier trimis" and
+// exited 0 as if the copy had been checked.
+TEST_F(FtpTransfersPeerTest, AnUploadNothingCanCheckIsSentButNotVerified)
+{
+    TempDrive::writeFile((c_ / "data" / "a.zip").string(), "0123456789");
+    refuse(peer_, "SIZE");
+    refuse(peer_, "MLST");
+    refuse(peer_, "LIST");
+    run([](FtpTransfers& form) {
+        EXPECT_TRUE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\a.zip"));
+        EXPECT_EQ(form.lastReport().unverified, "sent, not verified: the server tells no size");
+    });
+    EXPECT_EQ(peer_.files()["a.zip"], "0123456789");
+}
+
+// An earlier copy of the same name is replaced only by a complete new one:
+// where the server will not rename onto it, it goes just before the rename.
+TEST_F(FtpTransfersPeerTest, AServerThatRenamesOntoNoNameHasTheOldCopyRemovedFirst)
+{
+    TempDrive::writeFile((c_ / "data" / "a.zip").string(), "new");
+    peer_.files()["a.zip"] = "old";
+    peer_.on("RNTO", [](Session& s, const std::string& name) {
+        if (s.files().count(name) == 1) {
+            s.reply("553 Will not overwrite\r\n");
+            return;
+        }
+        for (auto it = s.files().begin(); it != s.files().end(); ++it)
+            if (it->first.rfind("~qvn", 0) == 0) {
+                s.files()[name] = it->second;
+                s.files().erase(it);
+                break;
+            }
+        s.reply("250 Renamed\r\n");
+    });
+    const Commands sent = run([](FtpTransfers& form) {
+        EXPECT_TRUE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\a.zip")) << form.lastReport().failure;
+    });
+    EXPECT_EQ(afterLogIn(sent), (Commands{"PASV", "STOR ~qvn*.tmp", "SIZE ~qvn*.tmp", "RNFR ~qvn*.tmp", "RNTO a.zip",
+                                          "DELE a.zip", "RNFR ~qvn*.tmp", "RNTO a.zip", "QUIT"}));
+    EXPECT_EQ(peer_.files(), (std::map<std::string, std::string>{{"a.zip", "new"}}));
+}
+
+// A server that renames nothing gets the file under its name, as before,
+// and the log says why.
+TEST_F(FtpTransfersPeerTest, AServerWithoutRenameGetsTheFileUnderItsName)
+{
+    TempDrive::writeFile((c_ / "data" / "a.zip").string(), "new");
+    refuse(peer_, "RNFR");
+    const Commands sent = run([](FtpTransfers& form) {
+        EXPECT_TRUE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\a.zip")) << form.lastReport().failure;
+    });
+    EXPECT_EQ(afterLogIn(sent), (Commands{"PASV", "STOR ~qvn*.tmp", "SIZE ~qvn*.tmp", "RNFR ~qvn*.tmp", "PASV",
+                                          "STOR a.zip", "SIZE a.zip", "DELE ~qvn*.tmp", "QUIT"}));
+    EXPECT_EQ(peer_.files(), (std::map<std::string, std::string>{{"a.zip", "new"}}));
 }
 
 TEST_F(FtpTransfersPeerTest, DownloadAllCommands)
 {
     peer_.files() = {{"a.gbk", "A"}, {"b.pdf", "BB"}};
     const Commands sent = run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
-    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "CWD qvn/for_download", "TYPE A", "PASV", "NLST",
-                              "TYPE I", "SIZE a.gbk", "PASV", "RETR a.gbk", "DELE a.gbk", "SIZE b.pdf", "PASV",
+    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "FEAT", "CWD qvn/for_download", "TYPE A", "PASV",
+                              "NLST", "TYPE I", "SIZE a.gbk", "PASV", "RETR a.gbk", "DELE a.gbk", "SIZE b.pdf", "PASV",
                               "RETR b.pdf", "DELE b.pdf", "QUIT"}));
     EXPECT_EQ(TempDrive::readFile((downloads() / "b.pdf").string()), "BB");
 }
@@ -172,8 +271,8 @@ TEST_F(FtpTransfersPeerTest, DownloadFolderFetchesInBinaryTypeAndChecksTheSize)
     const Commands sent = run([](FtpTransfers& form) {
         EXPECT_TRUE(form.DownloadFolder("127.0.0.1", "vendor", "pw", "tarn", "C:\\in\\"));
     });
-    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "CWD tarn", "TYPE A", "PASV", "NLST", "TYPE I",
-                              "SIZE t.bin", "PASV", "RETR t.bin", "DELE t.bin", "QUIT"}));
+    EXPECT_EQ(sent, (Commands{"USER vendor", "PASS pw", "TYPE I", "FEAT", "CWD tarn", "TYPE A", "PASV", "NLST",
+                              "TYPE I", "SIZE t.bin", "PASV", "RETR t.bin", "DELE t.bin", "QUIT"}));
     EXPECT_EQ(TempDrive::readFile((c_ / "in" / "t.bin").string()), binary);
 }
 
@@ -193,20 +292,30 @@ TEST_F(FtpTransfersPeerTest, NamesWithoutADotAreFetchedFromAServerThatExpandsMas
     EXPECT_TRUE(peer_.files().empty());
 }
 
-TEST_F(FtpTransfersPeerTest, HostileNamesAreRefusedAndStayOnTheServer)
+// Regression: a name with "/" or "\" (legal on a Unix server, such as
+// "C:\out\report.pdf") vanished from the listing: the file stayed on the
+// server with "1 fetched, 0 failed" and no word anywhere.
+TEST_F(FtpTransfersPeerTest, HostileNamesAreRefusedNamedAndStayOnTheServer)
 {
     peer_.on("NLST", [](Session& s, const std::string&) {
         s.reply("150 Listing\r\n");
-        s.sendData("../evil.txt\r\nok.txt\r\nC:x.txt\r\n");
+        s.sendData("../evil.txt\r\nok.txt\r\nC:x.txt\r\nC:\\out\\report.pdf\r\n");
         s.closeData();
         s.reply("226 Done\r\n");
     });
     peer_.files() = {{"ok.txt", "fine"}};
-    ui_.expectMessage("FTP-Eroare\nThe remote name \"C:x.txt\" is not a plain file name; the file stays on the server.");
-    const Commands sent = run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
-    // A name with a folder part is not even listed.
+    for (const std::string name : {"../evil.txt", "C:x.txt", "C:\\out\\report.pdf"})
+        ui_.expectMessage("FTP-Eroare\nThe remote name \"" + name + "\" is not a plain file name; the file stays on the server.");
+    const Commands sent = run([](FtpTransfers& form) {
+        EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw"));
+        EXPECT_FALSE(form.lastReport().complete());
+        const std::string summary = form.lastReport().summary();
+        EXPECT_EQ(summary.rfind("1 fetched, 3 failed: \"../evil.txt\" (The remote name", 0), 0u) << summary;
+        EXPECT_NE(summary.find("\"C:\\out\\report.pdf\" (The remote name"), std::string::npos) << summary;
+    });
     EXPECT_EQ(afterListing(sent), (Commands{"SIZE ok.txt", "PASV", "RETR ok.txt", "DELE ok.txt", "QUIT"}));
     EXPECT_FALSE(fs::exists(c_ / "qvn" / "evil.txt"));
+    EXPECT_EQ(ui_.messages().at(0).detail, "\"../evil.txt\" was not fetched; it stays on the server.");
     EXPECT_TRUE(ui_.scriptDone());
 }
 
@@ -221,7 +330,9 @@ TEST_F(FtpTransfersPeerTest, NoDeleteWithoutTheWholeFile)
     ui_.expectMessage("FTP-Eroare\nIncomplete transfer of \"short.zip\": 5 of 10 bytes arrived.");
     const Commands sent = run([](FtpTransfers& form) {
         EXPECT_FALSE(form.DownloadAll("127.0.0.1", "vendor", "pw"));
-        EXPECT_EQ(form.lastReport().summary(), "0 fetched, 1 failed, 1 kept on the server: the server refused to delete");
+        EXPECT_EQ(form.lastReport().summary(),
+                  "0 fetched, 1 failed: \"short.zip\" (Incomplete transfer of \"short.zip\": 5 of 10 bytes arrived.); "
+                  "1 kept on the server: \"kept.zip\" (the server refused to delete)");
     });
     EXPECT_EQ(afterListing(sent), (Commands{"SIZE kept.zip", "PASV", "RETR kept.zip", "DELE kept.zip",
                                             "SIZE short.zip", "PASV", "RETR short.zip", "QUIT"}));
@@ -296,7 +407,7 @@ TEST_F(FtpTransfersPeerTest, AFileNothingCanCheckIsKeptOnTheServerToo)
         "FTP-Eroare\nThe server told no size to check \"plain.zip\" against: it was fetched and stays on the server.");
     run([](FtpTransfers& form) {
         EXPECT_FALSE(form.DownloadAll("127.0.0.1", "vendor", "pw"));
-        EXPECT_EQ(form.lastReport().summary(), "0 fetched, 0 failed, 1 kept on the server: no size to verify");
+        EXPECT_EQ(form.lastReport().summary(), "0 fetched, 0 failed; 1 kept on the server: \"plain.zip\" (no size to verify)");
         EXPECT_FALSE(form.lastReport().complete());
     });
     EXPECT_EQ(peer_.files().count("plain.zip"), 1u);
@@ -327,7 +438,8 @@ TEST_F(FtpTransfersPeerTest, ALostControlConnectionEndsTheRunWithoutLocalLeftove
     ui_.expectMessage("FTP-Eroare\nConnection closed by the server.");
     run([](FtpTransfers& form) {
         EXPECT_THROW(form.DownloadAll("127.0.0.1", "vendor", "pw"), net::FtpConnectionError);
-        EXPECT_EQ(form.lastReport().summary(), "0 fetched, 1 failed, 2 not tried");
+        EXPECT_EQ(form.lastReport().summary(),
+                  "0 fetched, 1 failed: \"a.zip\" (Connection closed by the server.); 2 not tried: \"b.zip\", \"c.zip\"");
     });
     EXPECT_TRUE(namesIn(downloads()).empty());
     EXPECT_EQ(peer_.files().size(), 3u);
@@ -338,7 +450,9 @@ TEST_F(FtpTransfersPeerTest, ANameThatCannotBeMadeLocallyFailsAloneAndTheRunGoes
     const std::string tooLong(300, 'n');
     peer_.files() = {{tooLong, "x"}, {"ok.zip", "ok"}};
     ui_.expectMessage("FTP-Eroare\nCannot create file \"c:\\qvn\\for_download\\" + tooLong + "\". File name too long");
-    run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
+    const Commands sent = run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
+    // Regression: the name was refused only after the whole download.
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "RETR " + tooLong), 0);
     EXPECT_EQ(namesIn(downloads()), Names{"ok.zip"});
     EXPECT_EQ(peer_.files().count(tooLong), 1u);
     EXPECT_TRUE(ui_.scriptDone());
@@ -356,7 +470,8 @@ TEST_F(FtpTransfersPeerTest, AStalledServerTimesOutLikeABrokenConnection)
         s.data().read_some(boost::asio::buffer(&byte, 1), ec);
         throw boost::system::system_error(boost::asio::error::eof);
     });
-    ui_.expectMessage("FTP-Eroare\nThe server did not answer for 1 second.");
+    // The host and port are named (regression: they were not).
+    ui_.expectMessage("FTP-Eroare\nThe server 127.0.0.1:" + std::to_string(peer_.port()) + " did not answer for 1 second.");
     run(
         [](FtpTransfers& form) {
             EXPECT_THROW(form.DownloadAll("127.0.0.1", "vendor", "pw"), net::FtpConnectionError);
@@ -392,7 +507,7 @@ TEST_F(FtpTransfersPeerTest, CancelEndsTheTransferAtOnceAndTellsWhatWasDone)
         FtpTransfers form(ui_, FtpConnectionOptions{peer_.port(), net::FtpTls::None});
         EXPECT_THROW(form.DownloadAll("127.0.0.1", "vendor", "pw"), TransferCancelled);
         EXPECT_TRUE(form.lastReport().cancelled);
-        EXPECT_EQ(form.lastReport().summary(), "1 fetched, 1 failed, 1 not tried (cancelled)");
+        EXPECT_EQ(form.lastReport().summary(), "1 fetched, 1 failed: \"b.zip\" (Cancelled.); 1 not tried: \"c.zip\" (cancelled)");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     const Commands sent = peer_.finish();

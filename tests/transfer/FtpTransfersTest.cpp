@@ -195,7 +195,8 @@ TEST_F(FtpTransfersTest, PerFileErrorsAreShownAndTheOthersFetched)
     EXPECT_EQ(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\b.txt")), "old b");
     // Regression: the failed folder left an empty local file under its name.
     EXPECT_EQ(namesIn(localDownloads()), (Names{"a.txt", "b.txt"}));
-    EXPECT_EQ(form.lastReport().summary(), "1 fetched, 2 failed");
+    EXPECT_EQ(form.lastReport().summary(),
+              "1 fetched, 2 failed: \"b.txt\" (Destination file already exists.), \"folder\" (Is a directory.)");
     EXPECT_FALSE(form.lastReport().complete());
     EXPECT_TRUE(ui_.scriptDone());
 }

@@ -78,6 +78,25 @@ HANDLE handleOf(int fd)
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
+std::int64_t ticksOf(LARGE_INTEGER time)
+{
+    return time.QuadPart;
+}
+
+std::optional<FileIdentity> identityOfHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_BASIC_INFO times{};
+    if (!::GetFileInformationByHandle(handle, &information) ||
+        !::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+                        static_cast<std::int64_t>((std::uint64_t{information.nFileSizeHigh} << 32) |
+                                                  information.nFileSizeLow),
+                        ticksOf(times.LastWriteTime), ticksOf(times.ChangeTime)};
+}
+
 } // namespace
 
 File File::open(std::string_view pathText, Access access, Share share, Disposition disposition)
@@ -159,6 +178,30 @@ std::int64_t File::size()
         fail("Cannot get the size of file");
     }
     return size.QuadPart;
+}
+
+FileIdentity File::identity()
+{
+    const std::optional<FileIdentity> identity = identityOfHandle(handleOf(fd_));
+    if (!identity) {
+        errno = detail::lastErrno();
+        fail("Cannot read the state of file");
+    }
+    return *identity;
+}
+
+std::optional<FileIdentity> fileIdentityOf(std::string_view pathText)
+{
+    const std::optional<std::string> host = hostPathOf(pathText);
+    if (!host)
+        return std::nullopt;
+    const HANDLE file = ::CreateFileA(host->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const std::optional<FileIdentity> identity = identityOfHandle(file);
+    ::CloseHandle(file);
+    return identity;
 }
 
 void File::truncate(std::int64_t size)

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/Error.h"
+#include "platform/File.h"
 #include "platform/FileSearch.h"
 #include "platform/HostSystem.h"
 #include "platform/windows/Win32Error.h"
@@ -226,31 +228,55 @@ std::string createTempLink(std::string_view fileText, std::string_view prefix)
 
 namespace {
 
-// The volume and index of the file a path text names: one file has one pair, whatever its name.
-std::optional<std::pair<DWORD, std::uint64_t>> fileIdentity(std::string_view pathText)
+// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9: with any extension, any
+// case and blanks before the dot, Windows opens the device, not a file.
+bool namesADevice(std::string_view name)
 {
-    const std::optional<std::string> host = hostPathOf(pathText);
-    if (!host)
-        return std::nullopt;
-    const HANDLE file = ::CreateFileA(host->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = ::GetFileInformationByHandle(file, &information) != FALSE;
-    ::CloseHandle(file);
-    if (!known)
-        return std::nullopt;
-    return std::make_pair(information.dwVolumeSerialNumber,
-                          (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow);
+    std::string stem(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    for (char& c : stem)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+bool keptAsItIs(std::string_view name)
+{
+    if (name.empty() || name.back() == '.' || name.back() == ' ')
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+            return false;
+    return true;
 }
 
 } // namespace
 
+void checkNewFileName(std::string_view pathText)
+{
+    const std::string text = expandPathText(pathText);
+    const std::string_view name = std::string_view(text).substr(text.find_last_of('\\') + 1);
+    const auto refuse = [&](int code, const std::string& reason) {
+        throw FileError("Cannot create file \"" + std::string(pathText) + "\". " + reason, code,
+                        std::string(pathText));
+    };
+    if (namesADevice(name))
+        refuse(EINVAL, "\"" + std::string(name) + "\" is the name of a device on Windows, not of a file.");
+    if (!keptAsItIs(name))
+        refuse(EINVAL, "Windows does not keep the name \"" + std::string(name) + "\" as it is.");
+    const std::string host = requireHostPath(text, "Cannot create file");
+    if (name.size() > 255 || host.size() >= MAX_PATH)
+        refuse(ENAMETOOLONG, systemErrorMessage(ENAMETOOLONG));
+}
+
 bool sameFile(std::string_view first, std::string_view second)
 {
-    const auto a = fileIdentity(first);
-    return a && a == fileIdentity(second);
+    const auto a = fileIdentityOf(first);
+    const auto b = fileIdentityOf(second);
+    return a && b && a->device == b->device && a->number == b->number;
 }
 
 std::string executableDirectory()
