@@ -14,8 +14,11 @@
 #include "net/FtpError.h"
 
 #if defined(__linux__)
-#include <cerrno>
+#include <pthread.h>
 #include <sys/sendfile.h>
+
+#include <cerrno>
+#include <csignal>
 #endif
 
 namespace qvn::net {
@@ -207,6 +210,42 @@ void Channel::write(std::string_view text)
 }
 
 #if defined(__linux__)
+namespace {
+
+// sendfile to a connection the peer closed raises SIGPIPE, which would end
+// the process: it is held back for the calling thread while it lives, and
+// one it caused is taken away again, so that the call fails with EPIPE.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~PipeSignalHeld()
+    {
+        if (!pendingBefore_) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) > 0) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t saved_{};
+    bool pendingBefore_ = false;
+};
+
+} // namespace
+
 void Channel::startSendFile(int descriptor, std::uint64_t offset, std::size_t count)
 {
     write_.start();
@@ -220,14 +259,20 @@ void Channel::sendFileStep(int descriptor, std::uint64_t offset, std::size_t lef
         plain_.native_non_blocking(true, ec);
     while (!ec && left > 0) {
         auto position = static_cast<off_t>(offset + done);
-        const ssize_t sent = ::sendfile(plain_.native_handle(), descriptor, &position, left);
+        ssize_t sent = 0;
+        int failure = 0;
+        {
+            const PipeSignalHeld held;
+            sent = ::sendfile(plain_.native_handle(), descriptor, &position, left);
+            failure = errno;
+        }
         if (sent > 0) {
             loop_.noteActivity();
             done += static_cast<std::size_t>(sent);
             left -= static_cast<std::size_t>(sent);
         } else if (sent == 0) {
             break; // the file ended early: its source tells why
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        } else if (failure == EAGAIN || failure == EWOULDBLOCK) {
             plain_.async_wait(asio::ip::tcp::socket::wait_write,
                               [this, descriptor, offset, left, done](const error_code& waited) {
                                   if (waited)
@@ -236,8 +281,8 @@ void Channel::sendFileStep(int descriptor, std::uint64_t offset, std::size_t lef
                                       sendFileStep(descriptor, offset, left, done);
                               });
             return;
-        } else if (errno != EINTR) {
-            ec = error_code(errno, boost::system::system_category());
+        } else if (failure != EINTR) {
+            ec = error_code(failure, boost::system::system_category());
         }
     }
     complete(write_, ec, done);

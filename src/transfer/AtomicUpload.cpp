@@ -130,21 +130,29 @@ void AtomicUpload::removeTemporary(const std::string& temporary) noexcept
     const std::string shown = quotedName(temporary);
     try {
         const net::EventLoop::Quiet quiet = client_.quietly(CleanupWait);
-        if (!client_.connected()) {
-            if (!reconnect_)
-                throw net::FtpConnectionError("Not connected.");
-            reconnect_();
-        }
-        try {
-            client_.deleteFile(temporary);
-            log_.write("DELE " + shown + ": the temporary copy removed");
-            return;
-        } catch (const net::FtpReplyError&) {
-            if (!client_.remoteSize(temporary)) {
-                log_.write("DELE " + shown + ": not on the server");
+        // A connection that broke may look open until it is used: then once
+        // more on a new one.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                if (!client_.connected()) {
+                    if (!reconnect_)
+                        throw net::FtpConnectionError("Not connected.");
+                    reconnect_();
+                }
+                client_.deleteFile(temporary);
+                log_.write("DELE " + shown + ": the temporary copy removed");
                 return;
+            } catch (const net::FtpReplyError&) {
+                if (!client_.remoteSize(temporary)) {
+                    log_.write("DELE " + shown + ": not on the server");
+                    return;
+                }
+                throw;
+            } catch (const net::FtpConnectionError&) {
+                if (attempt == 2 || !reconnect_)
+                    throw;
+                client_.disconnect();
             }
-            throw;
         }
     } catch (const std::exception& error) {
         log_.write("DELE " + shown + ": failed: " + error.what() + "; it stays on the server");

@@ -156,7 +156,9 @@ void FtpTransfers::upload(const std::string& host, const std::string& user, cons
         if (upload.leftOnServer().empty())
             throw;
         // What stays on the server is part of the reason.
-        throw Error(std::string(error.what()) + " " + upload.leftOnServer(), 0, remoteName);
+        std::string reason = error.what();
+        throw Error(reason + (reason.empty() || reason.back() == '.' ? " " : ". ") + upload.leftOnServer(), 0,
+                    remoteName);
     }
     file.close();
     if (!result.check.verified())

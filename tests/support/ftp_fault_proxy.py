@@ -177,7 +177,7 @@ class Session:
             return
         listener.close()
         server = socket.create_connection(("127.0.0.1", server_port))
-        reader = threading.Thread(target=self.upstream, args=(client, server, self.transfer), daemon=True)
+        reader = threading.Thread(target=self.upstream, args=(client, server), daemon=True)
         reader.start()
         fault = None
         passed = 0
@@ -216,16 +216,20 @@ class Session:
             self.end()
         # stall: nothing more flows; the sockets stay open until the end.
 
-    def upstream(self, client, server, fault):
+    def upstream(self, client, server):
         """What the client sends on a data connection: an upload, which a
         cut-control fault on STOR ends midway, the control connection too."""
-        cut = fault if fault is not None and fault.verb == "STOR" and fault.action == "cut-control" else None
+        cut = None
         passed = 0
         try:
             while True:
                 chunk = client.recv(65536)
                 if not chunk:
                     break
+                if passed == 0:
+                    fault = self.transfer  # the STOR came before its data
+                    if fault is not None and fault.verb == "STOR" and fault.action == "cut-control":
+                        cut = fault
                 if cut is not None and passed + len(chunk) >= cut.number:
                     server.sendall(chunk[:cut.number - passed])
                     event("held STOR %s" % cut.name)
