@@ -57,6 +57,17 @@ Commands withTemporaryNames(Commands commands)
     return commands;
 }
 
+#if defined(_WIN32)
+// The names the peer holds.
+Names heldNames(ScriptedFtpPeer& peer)
+{
+    Names names;
+    for (const auto& [name, content] : peer.files())
+        names.insert(name);
+    return names;
+}
+#endif
+
 class FtpTransfersPeerTest : public ::testing::Test {
 protected:
     FtpTransfersPeerTest() : c_(drive_.mapDrive('C')) { fs::create_directories(c_ / "qvn"); }
@@ -456,6 +467,56 @@ TEST_F(FtpTransfersPeerTest, ANameThatCannotBeMadeLocallyFailsAloneAndTheRunGoes
     EXPECT_EQ(namesIn(downloads()), Names{"ok.zip"});
     EXPECT_EQ(peer_.files().count(tooLong), 1u);
     EXPECT_TRUE(ui_.scriptDone());
+}
+
+// Windows opens a device, not a file, for CON, nul.txt, com1.pdf or AUX:
+// the Windows build refuses those names before anything is fetched; on
+// Linux they are ordinary names.
+TEST_F(FtpTransfersPeerTest, WindowsDeviceNamesAreRefusedOnlyOnWindows)
+{
+    const Names devices = {"AUX", "CON", "com1.pdf", "nul.txt"};
+    for (const std::string& name : devices)
+        peer_.files()[name] = "device " + name;
+    peer_.files()["ok.txt"] = "ok";
+    const Commands sent = run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
+#if defined(_WIN32)
+    EXPECT_EQ(namesIn(downloads()), Names{"ok.txt"});
+    EXPECT_EQ(heldNames(peer_), devices);
+    for (const std::string& name : devices)
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "RETR " + name), 0) << name;
+    ASSERT_EQ(ui_.messages().size(), devices.size());
+    EXPECT_NE(ui_.messages().front().text.find("is the name of a device on Windows"), std::string::npos)
+        << ui_.messages().front().text;
+#else
+    Names all = devices;
+    all.insert("ok.txt");
+    EXPECT_EQ(namesIn(downloads()), all);
+    EXPECT_TRUE(peer_.files().empty());
+    static_cast<void>(sent);
+#endif
+}
+
+// Regression: a 530 reply that repeated the password put it into the
+// transfer log, the box and standard error.
+TEST_F(FtpTransfersPeerTest, APasswordTheServerRepeatsIsNeverShownOrLogged)
+{
+    const std::string password = "Tr0ub4dor&3";
+    peer_.on("PASS", [](Session& s, const std::string& given) {
+        s.reply("530 Login incorrect for vendor with " + given + "\r\n");
+    });
+    const std::string log = drive_.root() + "/state/transfer.log";
+    peer_.start();
+    std::string failure;
+    {
+        FtpTransfers form(ui_, FtpConnectionOptions{peer_.port(), net::FtpTls::None, {}, log});
+        EXPECT_THROW(form.DownloadAll("127.0.0.1", "vendor", password), net::FtpReplyError);
+        failure = form.lastReport().failure;
+    }
+    peer_.finish();
+    EXPECT_EQ(failure, "Login incorrect for vendor with ******");
+    const std::string logged = TempDrive::readFile(log);
+    EXPECT_EQ(logged.find(password), std::string::npos) << logged;
+    EXPECT_NE(logged.find("with ******"), std::string::npos) << logged;
 }
 
 TEST_F(FtpTransfersPeerTest, AStalledServerTimesOutLikeABrokenConnection)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 
 #include <boost/asio/io_context.hpp>
@@ -13,9 +14,14 @@
 #include "net/FtpError.h"
 #include "platform/Error.h"
 #include "platform/File.h"
+#include "transfer/LocalFiles.h"
+#include "support/FtpFaultProxy.h"
 #include "support/FtpServerProcess.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
+#if !defined(_WIN32)
+#include "support/TmpfsMount.h"
+#endif
 
 namespace qvn::transfer {
 namespace {
@@ -48,9 +54,9 @@ protected:
         return options;
     }
 
-    FtpTransfers transfers(std::vector<std::string>* listed = nullptr)
+    FtpTransfers transfers(std::vector<std::string>* listed = nullptr, std::uint16_t port = 0)
     {
-        return FtpTransfers(ui_, FtpConnectionOptions{server_.port(), net::FtpTls::None},
+        return FtpTransfers(ui_, FtpConnectionOptions{port != 0 ? port : server_.port(), net::FtpTls::None, {}, log()},
                             [listed](const std::vector<std::string>& names) {
                                 if (listed != nullptr)
                                     listed->insert(listed->end(), names.begin(), names.end());
@@ -62,6 +68,7 @@ protected:
         TempDrive::writeFile((ftpRoot_ / "qvn" / "for_download" / name).string(), content);
     }
     fs::path outgoing() const { return ftpRoot_ / "qvn" / "for_download"; }
+    std::string log() const { return drive_.root() + "/state/transfer.log"; }
     fs::path localDownloads() const { return drive_.host("C:\\qvn\\for_download"); }
 
     TempDrive drive_;
@@ -230,6 +237,107 @@ TEST_F(FtpTransfersTest, AFailedLogInLeavesTheDownloadWithTheLocalFolderMade)
     // kept up to date meanwhile.
     EXPECT_GT(ui_.transferUpdates(), 0);
 }
+
+// Regression: when the folder for the earlier batch could not be made (a
+// file in its way), the run went on and mixed the new files with the old.
+TEST_F(FtpTransfersTest, AKeptBatchThatCannotBeMadeStopsBeforeAnyDownload)
+{
+    serve("new.pdf", "new");
+    TempDrive::writeFile(drive_.host("C:\\qvn\\for_download\\old.pdf"), "old");
+    TempDrive::writeFile(drive_.host("C:\\qvn\\for_download.previous"), "a file in the way");
+    FtpTransfers form = transfers();
+    try {
+        form.DownloadAll("127.0.0.1", "qvn", "s3cret");
+        ADD_FAILURE() << "the run went on";
+    } catch (const platform::FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("cannot be kept aside: cannot create folder"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(namesIn(localDownloads()), Names{"old.pdf"});
+    EXPECT_EQ(namesIn(outgoing()), Names{"new.pdf"});
+    EXPECT_EQ(TempDrive::readFile(log()).find("RETR"), std::string::npos);
+}
+
+#if !defined(_WIN32) // the fault proxy and small mounts: Linux only
+// Regression: a large fetch cut at 90% started again from zero on the
+// rerun. The bytes that arrived are kept (flushed, under a name that says
+// what they are) and the rerun asks the server for the rest only.
+TEST_F(FtpTransfersTest, ACutDownloadIsResumedByTheNextRun)
+{
+    const std::string big = [] {
+        std::string data(4 << 20, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>((i * 2654435761u) >> 24);
+        return data;
+    }();
+    serve("big.bin", big);
+    TempDrive::writeFile(drive_.host("C:\\qvn\\for_download\\small.txt"), "from before");
+    {
+        // The cut's own words vary ("Connection reset by peer", ...).
+        struct AnyBox : test::ScriptedUi {
+            ui::Answer messageBox(const ui::MessageBoxRequest&) override { return ui::Answer::Ok; }
+        } ui;
+        const test::FtpFaultProxy proxy(server_.port(), {"cut-control,RETR,big.bin,3800000"});
+        FtpTransfers cut(ui, FtpConnectionOptions{proxy.port(), net::FtpTls::None, {}, log()});
+        EXPECT_FALSE(cut.DownloadAll("127.0.0.1", "qvn", "s3cret"));
+        EXPECT_EQ(cut.lastReport().failed.size(), 1u);
+    }
+    // Nothing under a real name: the bytes that came are a partial download.
+    const Names afterCut = namesIn(localDownloads());
+    ASSERT_EQ(afterCut.size(), 1u);
+    EXPECT_TRUE(isPartialDownload(*afterCut.begin())) << *afterCut.begin();
+    EXPECT_TRUE(fs::exists(outgoing() / "big.bin"));
+
+    FtpTransfers rerun = transfers();
+    EXPECT_TRUE(rerun.DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    EXPECT_TRUE(rerun.lastReport().complete()) << rerun.lastReport().summary();
+    EXPECT_TRUE(TempDrive::readFile(drive_.host("C:\\qvn\\for_download\\big.bin")) == big);
+    EXPECT_EQ(namesIn(localDownloads()), Names{"big.bin"});
+    const std::string logged = TempDrive::readFile(log());
+    EXPECT_NE(logged.find("RETR \"big.bin\": 4194304 bytes (resumed at "), std::string::npos) << logged;
+    // The partial download was not moved into a kept batch with the rest.
+    ASSERT_EQ(namesIn(drive_.host("C:\\qvn\\for_download.previous")).size(), 1u);
+    const std::string batch = drive_.host("C:\\qvn\\for_download.previous") + "/" +
+                              *namesIn(drive_.host("C:\\qvn\\for_download.previous")).begin();
+    EXPECT_EQ(namesIn(batch), Names{"small.txt"});
+}
+
+#endif
+
+// Two runs at once are told apart in the log: each line carries its run's id.
+TEST_F(FtpTransfersTest, EveryLogLineCarriesItsRunsId)
+{
+    fs::create_directories(drive_.host("C:\\qvn"));
+    transfers().DownloadAll("127.0.0.1", "qvn", "s3cret");
+    transfers().DownloadAll("127.0.0.1", "qvn", "s3cret");
+    std::istringstream lines(TempDrive::readFile(log()));
+    std::set<std::string> ids;
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find(" run ");
+        ASSERT_NE(at, std::string::npos) << line;
+        ids.insert(line.substr(at + 5, 8));
+    }
+    EXPECT_EQ(ids.size(), 2u);
+}
+
+#if !defined(_WIN32)
+// Regression: a kept batch that received nothing (every entry stayed where
+// it was) was logged as kept. A mount point cannot be moved: root only.
+TEST_F(FtpTransfersTest, AKeptBatchThatReceivedNothingIsNotKept)
+{
+    const std::string mountPoint = drive_.host("C:\\qvn\\for_download\\mounted");
+    fs::create_directories(mountPoint);
+    const test::TmpfsMount mount(mountPoint, "size=64k");
+    if (!mount.mounted())
+        GTEST_SKIP() << "a mount point for an entry that cannot move needs root";
+    FtpTransfers form = transfers();
+    EXPECT_FALSE(form.DownloadAll("127.0.0.1", "qvn", "s3cret"));
+    EXPECT_FALSE(form.lastReport().keptBatch.has_value());
+    EXPECT_FALSE(fs::exists(drive_.host("C:\\qvn\\for_download.previous")) &&
+                 !namesIn(drive_.host("C:\\qvn\\for_download.previous")).empty());
+    EXPECT_EQ(TempDrive::readFile(log()).find("kept in"), std::string::npos);
+}
+#endif
 
 TEST_F(FtpTransfersTest, DownloadFolderUsesTheGivenFolders)
 {
