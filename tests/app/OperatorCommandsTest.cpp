@@ -201,7 +201,7 @@ TEST_F(OperatorCommands, AFetchWithAFailedFileEndsWithThePartsTextButNoSuccess)
         .expectMessage("end - in C:qvn\\for_download");
     const CommandOutcome outcome = Button5Click(context());
     EXPECT_FALSE(outcome.succeeded);
-    EXPECT_EQ(outcome.summary, "1 fetched, 1 failed");
+    EXPECT_EQ(outcome.summary, "1 fetched, 1 failed: \"folder\" (Is a directory.)");
     EXPECT_EQ(ui.messages().back().detail.rfind("1 fetched, 1 failed", 0), 0u);
 }
 

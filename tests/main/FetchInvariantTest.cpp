@@ -91,6 +91,7 @@ protected:
         const auto child = startFetch(port, idleTimeout);
         const std::optional<int> status = child->wait();
         EXPECT_TRUE(status.has_value()) << "qvnlink fetch did not end";
+        errors_ = child->errorOutput();
         return status.value_or(-1);
     }
 
@@ -135,6 +136,7 @@ protected:
 
     TempDrive drive_;
     fs::path c_;
+    std::string errors_; // the standard error of the last fetch
     std::string ftpRoot_;
     test::FtpServerProcess server_;
     std::map<std::string, std::string> files_ = {{"a.bin", patterned(200000, 1)},
@@ -234,6 +236,11 @@ TEST_F(FetchInvariant, AFullDiskEndsTheRunAndLosesNothing)
     EXPECT_EQ(fetch(server_.port()), 1);
     EXPECT_FALSE(holdsAndTellsWhetherComplete());
     EXPECT_TRUE(fs::exists(outgoing() / "b.bin"));
+    // Regression: the message named the temporary file, not the one fetched.
+    EXPECT_NE(errors_.find("Cannot write file \"c:\\qvn\\for_download\\b.bin\". No space left on device"),
+              std::string::npos)
+        << errors_;
+    EXPECT_EQ(errors_.find("~qvn"), std::string::npos) << errors_;
 }
 
 } // namespace
