@@ -6,19 +6,24 @@ preceded by a flush of the page cache's dirty data (sync), so that no run
 pays for the write-back of the one before. Our download counts only once the
 file is checked and flushed to disk with its folder; curl's download is
 timed alone and with a flush of its file ("curl+sync"), the same durability.
-Runs in a folder on the disk and in one on a tmpfs. Prints, per case, the
-median wall time, CPU time and peak RSS of both, and the ratios (>1: ours is
-faster).
+Our upload is the program's: under a temporary name, checked (size, and
+content hash where the server tells one), then renamed. Two variants take
+steps away to show what they cost: "plain" stores under the real name with
+the size check only (what curl does, plus the SIZE), "nohash" skips the hash
+step. Runs in a folder on the disk and in one on a tmpfs. Prints, per case,
+the median wall time, CPU time and peak RSS of each, and the ratios (>1:
+ours is faster).
 
-The server is vsftpd when it is installed (anonymous account, its own
-configuration on a free port, run for the benchmark only), else pyftpdlib.
+The server is vsftpd (--server; proftpd has content hashes, so it shows the
+hash step), started by tests/support/ftp_server.py from the packages
+tools/install-deps --all unpacks, as root; elsewhere pyftpdlib.
 
   bench/ftp/ftp_bench.py BUILD_DIR [--size-mib 1024] [--rounds 5] [--disk DIR] [--tmpfs DIR]
+                         [--server vsftpd|proftpd|pure-ftpd|pyftpdlib]
 """
 import argparse
 import os
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -26,15 +31,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PYFTPD = os.path.join(HERE, "..", "..", "tests", "support", "ftp_server.py")
-VSFTPD = "/usr/sbin/vsftpd"
+SERVER = os.path.join(HERE, "..", "..", "tests", "support", "ftp_server.py")
 USER, PASSWORD = "bench", "bench-pw"
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def make_file(path, size):
@@ -45,53 +43,24 @@ def make_file(path, size):
 
 
 class Server:
-    """An FTP server over a root folder: vsftpd's anonymous account, or pyftpdlib's."""
+    """An FTP server over a root folder; the files live in its folder "pub"."""
 
-    def __init__(self, root):
+    def __init__(self, root, kind):
+        if kind != "pyftpdlib" and os.geteuid() != 0:
+            print("%s runs as root only: pyftpdlib serves instead" % kind)
+            kind = "pyftpdlib"
+        self.name = kind
         self.root = root
-        if os.path.exists(VSFTPD) and os.geteuid() == 0:
-            self.start_vsftpd()
-        else:
-            print("vsftpd is not installed (apt-get install vsftpd) or this is no root: pyftpdlib serves instead")
-            self.start_pyftpdlib()
-
-    def start_vsftpd(self):
-        self.name = "vsftpd"
-        self.user, self.password = "anonymous", "bench"
-        self.port = free_port()
-        # vsftpd refuses a writable root for an anonymous login: files live in
-        # a writable folder below it.
-        os.chmod(self.root, 0o555)
-        self.folder = os.path.join(self.root, "pub")
+        self.folder = os.path.join(root, "pub")
         os.makedirs(self.folder, exist_ok=True)
-        os.chmod(self.folder, 0o777)
-        self.config = os.path.join(os.path.dirname(self.root), "vsftpd.conf")
-        with open(self.config, "w") as conf:
-            conf.write("\n".join([
-                "listen=YES", "listen_address=127.0.0.1", "listen_port=%d" % self.port, "background=NO",
-                "anonymous_enable=YES", "local_enable=NO", "write_enable=YES", "anon_upload_enable=YES",
-                "anon_other_write_enable=YES", "anon_umask=022", "anon_root=" + self.root, "no_anon_password=YES",
-                "pasv_enable=YES", "pasv_address=127.0.0.1", "seccomp_sandbox=NO", "secure_chroot_dir=" + self.root,
-                "xferlog_enable=NO", "use_localtime=NO", ""]))
-        self.process = subprocess.Popen([VSFTPD, self.config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
-                return
-            except OSError:
-                time.sleep(0.05)
-        raise RuntimeError("vsftpd did not start")
-
-    def start_pyftpdlib(self):
-        self.name = "pyftpdlib"
-        self.user, self.password = USER, PASSWORD
-        self.folder = self.root
-        self.process = subprocess.Popen(["/usr/bin/python3", PYFTPD, "--root", self.root, "--user", USER,
+        self.user = "anonymous" if kind == "vsftpd" else USER
+        self.password = PASSWORD
+        self.process = subprocess.Popen(["/usr/bin/python3", SERVER, "--kind", kind, "--root", root, "--user", USER,
                                          "--password", PASSWORD], stdout=subprocess.PIPE, text=True)
         self.port = int(self.process.stdout.readline())
 
     def remote(self, name):
-        return ("pub/" if self.name == "vsftpd" else "") + name
+        return "pub/" + name
 
     def stop(self):
         self.process.terminate()
@@ -110,16 +79,18 @@ def measured(command, env):
     return wall, float(user) + float(system), int(rss)
 
 
-def run_case(label, work, driver, size, rounds):
+def run_case(label, work, driver, size, rounds, kind):
     root = os.path.join(work, "root")
     local = os.path.join(work, "local")
     os.makedirs(root)
     os.makedirs(local)
-    server = Server(root)
+    os.chmod(work, 0o755)
+    make_file(os.path.join(local, "source.bin"), size)
+    os.makedirs(os.path.join(root, "pub"))
+    shutil.copyfile(os.path.join(local, "source.bin"), os.path.join(root, "pub", "remote.bin"))
+    server = Server(root, kind)
     try:
         source = os.path.join(local, "source.bin")
-        make_file(source, size)
-        shutil.copyfile(source, os.path.join(server.folder, "remote.bin"))
         url = "ftp://%s:%s@127.0.0.1:%d/" % (server.user, server.password, server.port)
         env = dict(os.environ, QVN_FTP_PASSWORD=server.password)
         ours = ["127.0.0.1", str(server.port), server.user]
@@ -134,6 +105,8 @@ def run_case(label, work, driver, size, rounds):
             },
             "put": {
                 "ours": [driver, "put", *ours, source, server.remote("stored.bin")],
+                "nohash": [driver, "put-nohash", *ours, source, server.remote("stored.bin")],
+                "plain": [driver, "put-plain", *ours, source, server.remote("stored.bin")],
                 "curl": ["curl", "-s", "-S", "-T", source, url + server.remote("stored.bin")],
             },
         }
@@ -160,9 +133,11 @@ def run_case(label, work, driver, size, rounds):
               % (op, who, wall, (size >> 20) / wall, cpu / gib, rss / 1024))
     print("  download ratio ours/curl:      %.2fx" % (median[("get", "curl")][0] / median[("get", "ours")][0]))
     print("  download ratio ours/curl+sync: %.2fx" % (median[("get", "curl+sync")][0] / median[("get", "ours")][0]))
-    print("  upload   ratio ours/curl:      %.2fx" % (median[("put", "curl")][0] / median[("put", "ours")][0]))
-    print("  CPU per GiB ours/curl:         get %.2f  put %.2f"
-          % (median[("get", "ours")][1] / median[("get", "curl")][1], median[("put", "ours")][1] / median[("put", "curl")][1]))
+    for who in ("ours", "nohash", "plain"):
+        print("  upload   ratio %-6s/curl:    %.2fx  (CPU %.2fx)"
+              % (who, median[("put", "curl")][0] / median[("put", who)][0],
+                 median[("put", who)][1] / median[("put", "curl")][1]))
+    print("  CPU per GiB ours/curl:         get %.2f" % (median[("get", "ours")][1] / median[("get", "curl")][1]))
 
 
 def main():
@@ -172,6 +147,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--disk", default=None, help="a folder on the disk (default: $TMPDIR)")
     parser.add_argument("--tmpfs", default="/dev/shm", help="a folder on a tmpfs ('' to skip)")
+    parser.add_argument("--server", default="vsftpd", choices=["vsftpd", "proftpd", "pure-ftpd", "pyftpdlib"])
     args = parser.parse_args()
     if args.rounds < 5:
         parser.error("at least 5 rounds")
@@ -182,7 +158,7 @@ def main():
             continue
         work = tempfile.mkdtemp(prefix="qvn-ftp-bench-", dir=base)
         try:
-            run_case(label, work, driver, size, args.rounds)
+            run_case(label, work, driver, size, args.rounds, args.server)
         finally:
             subprocess.run(["chmod", "-R", "u+w", work])
             shutil.rmtree(work)
