@@ -62,11 +62,12 @@ public:
 class DownloadTarget {
 public:
     virtual ~DownloadTarget() = default;
+    // Whether the local file is there already. Raises, before anything is
+    // sent, when the name cannot be made locally.
     virtual bool exists() const = 0;
     // Starts the local file (not yet under its name). With the remote file's
     // stamp, a partial download kept for that very version may be taken up
     // (the sink's resumeOffset), and a failure may keep one (keepPartial).
-    // Raises before anything is made when the name cannot be made locally.
     virtual std::unique_ptr<DataSink> create(const std::optional<RemoteStamp>& stamp) = 0;
 };
 

@@ -1,5 +1,6 @@
 // The client's data transfers: passive data connections, streaming while the
 // control connection is watched, and the calls built on them.
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -227,7 +228,15 @@ std::uint64_t FtpClient::sendFromFile(Channel& data, std::optional<FtpReply>& fi
         if (final && final->isRefusal())
             break;
         if (data.writeDone()) {
-            const std::size_t written = data.takeWrite();
+            std::size_t written = 0;
+            try {
+                written = data.takeWrite();
+            } catch (const FtpConnectionError& error) {
+                // A file system the system cannot send from: the reads do it.
+                if (total == 0 && (error.systemCode() == EINVAL || error.systemCode() == ENOSYS))
+                    return 0;
+                throw;
+            }
             total += written;
             source.skip(written);
             loop_->addBytes(written);

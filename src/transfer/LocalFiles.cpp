@@ -228,12 +228,14 @@ void FileSource::checkUnchanged()
 
 bool LocalDownloadTarget::exists() const
 {
+    // A device name exists on Windows without being a file: the name is
+    // refused for what it is.
+    platform::checkNewFileName(pathText_);
     return platform::fileExists(pathText_) || platform::directoryExists(pathText_);
 }
 
 std::unique_ptr<net::DataSink> LocalDownloadTarget::create(const std::optional<net::RemoteStamp>& stamp)
 {
-    platform::checkNewFileName(pathText_);
     const std::string folder = platform::extractFilePath(platform::expandPathText(pathText_));
     std::string temporary;
     try {

@@ -52,7 +52,8 @@ public:
 class LocalDownloadTarget : public net::DownloadTarget {
 public:
     explicit LocalDownloadTarget(std::string pathText) : pathText_(std::move(pathText)) {}
-    // A file or a folder of the name.
+    // A file or a folder of the name; raises platform::FileError when the
+    // disk cannot take the name.
     bool exists() const override;
     std::unique_ptr<net::DataSink> create(const std::optional<net::RemoteStamp>& stamp) override;
 
