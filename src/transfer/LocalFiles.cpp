@@ -120,7 +120,8 @@ public:
         std::vector<char> buffer(1 << 20);
         file_.seek(0);
         for (std::uint64_t left = offset_; left > 0;) {
-            const std::size_t count = file_.read(buffer.data(), std::min<std::uint64_t>(left, buffer.size()));
+            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+            const std::size_t count = file_.read(buffer.data(), wanted);
             if (count == 0)
                 break;
             consume({buffer.data(), count});
