@@ -322,6 +322,8 @@ TEST_F(FtpClientPeerTest, ACutDownloadResumesWhereItStopped)
         if (++retrieves == 1) {
             s.sendData(s.files()[name].substr(0, 12));
             s.closeData();
+            // The bytes are read before the refusal comes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             s.reply("426 Connection lost\r\n");
             return;
         }
@@ -333,6 +335,7 @@ TEST_F(FtpClientPeerTest, ACutDownloadResumesWhereItStopped)
     MemoryTarget first;
     EXPECT_THROW(client_.retrieve("big.bin", first), FtpError);
     EXPECT_TRUE(first.keptNow);
+    EXPECT_EQ(first.data, content.substr(0, 12));
     ASSERT_TRUE(first.stamp.has_value());
     EXPECT_EQ(first.stamp->modified, "20261216070000");
 
