@@ -27,9 +27,9 @@ void UiServices::showMessage(const std::string& text, const std::string& detail)
     messageBox({text, {}, Buttons::Ok, Icon::None, Answer::Ok, detail});
 }
 
-void UiServices::showError(const std::string& text)
+void UiServices::showError(const std::string& text, const std::string& detail)
 {
-    messageBox({text, {}, Buttons::Ok, Icon::Error, Answer::Ok});
+    messageBox({text, {}, Buttons::Ok, Icon::Error, Answer::Ok, detail});
 }
 
 } // namespace qvn::ui

@@ -59,8 +59,9 @@ public:
     // A plain box: the text, one OK button, no icon; the detail, when given,
     // tells why.
     void showMessage(const std::string& text, const std::string& detail = {});
-    // The error box of the default exception handler.
-    void showError(const std::string& text);
+    // The error box of the default exception handler; the detail, when
+    // given, says what the text does not (the file, the system's reason).
+    void showError(const std::string& text, const std::string& detail = {});
 
 protected:
     // The caption a request asks for: its own, else the title.
