@@ -66,7 +66,7 @@ TEST_F(AtomicAdd, ADamagedArchiveIsNotReplaced)
     ScriptedCallback cb;
     ZipBlock block(cb, zip_);
     block.spec("*.txt", src_);
-    EXPECT_EQ(block.run(), 0);
+    EXPECT_EQ(block.run(), QVN_RUN_FAILED);
     ASSERT_EQ(cb.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED}) << "refused before anything else";
     expectUnchanged("damaged archive");
 }
@@ -89,6 +89,26 @@ TEST_F(AtomicAdd, AnUnreadableFileIsSkippedAndTheRestAdded)
     ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
     EXPECT_EQ(cb.of(QVN_MSG_TRACE)[0].text, "gone.txt: cannot read (No such file or directory)");
     EXPECT_EQ(listing(zip_), (std::vector<std::string>{"first.txt 8", "small.txt 0", "comment:"}));
+}
+
+// Regression: a file that shrank between gathering and reading was skipped
+// with the system's "Input/output error". It is skipped as changed.
+TEST_F(AtomicAdd, AFileThatShrankWhileItWasReadIsSkippedAsChanged)
+{
+    write(src_ + "shrinking.txt", sampleText(100000, 4));
+    ScriptedCallback cb;
+    cb.answer = [this](TZEDCallbackInfo& info) {
+        if (info.messageCode == QVN_MSG_BATCH_SIZE)
+            std::filesystem::resize_file(host(src_ + "shrinking.txt"), 10);
+        return QVN_CALLBACK_GO_ON;
+    };
+    ZipBlock block(cb, zip_);
+    block.spec("shrinking.txt", src_).spec("small.txt", src_);
+    EXPECT_EQ(block.run(), 1);
+    EXPECT_EQ(cb.skips(), std::vector<std::string>{"shrinking.txt:8"});
+    EXPECT_EQ(cb.of(QVN_MSG_SKIPPED)[0].value >> 8, QVN_READ_CHANGED);
+    ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
+    EXPECT_EQ(cb.of(QVN_MSG_TRACE)[0].text, "shrinking.txt: cannot read (it changed while it was read)");
 }
 
 } // namespace
