@@ -38,6 +38,9 @@ public:
     virtual std::optional<std::string> askPassword(const PasswordQuestion& question);
     virtual Answer askDamagedFile(const DamagedFileQuestion& question);
     virtual Answer askReplaceFile(const ReplaceFileQuestion& question);
+    // Whether a password can be asked for at all: not where nobody can type
+    // one (a terminal mode whose input is no terminal).
+    virtual bool canAskForPassword() const { return true; }
 
     // The open-file dialog: no filter, no initial folder, a typed name need not
     // exist. The chosen file as a path text, nullopt when cancelled.
