@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "EngineFixture.h"
 
@@ -71,44 +72,41 @@ TEST_F(AtomicAdd, ADamagedArchiveIsNotReplaced)
     expectUnchanged("damaged archive");
 }
 
-TEST_F(AtomicAdd, AnUnreadableFileIsSkippedAndTheRestAdded)
+// A file that changes between gathering and reading is skipped with what
+// happened to it, and the rest is added. Regression: a file that shrank was
+// skipped with the system's "Input/output error".
+TEST_F(AtomicAdd, AFileThatChangedBeforeItWasReadIsSkippedAndTheRestAdded)
 {
-    write(src_ + "gone.txt", "x");
-    ScriptedCallback cb;
-    // The file goes between gathering and reading.
-    cb.answer = [this](TZEDCallbackInfo& info) {
-        if (info.messageCode == QVN_MSG_BATCH_SIZE)
-            std::filesystem::remove(host(src_ + "gone.txt"));
-        return QVN_CALLBACK_GO_ON;
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change; // on the host file
+        int detail;
+        const char* reason;
+    } cases[] = {
+        {"removed", [](const std::string& file) { std::filesystem::remove(file); }, ENOENT,
+         "No such file or directory"},
+        {"shrunk", [](const std::string& file) { std::filesystem::resize_file(file, 10); }, QVN_READ_CHANGED,
+         "it changed while it was read"},
     };
-    ZipBlock block(cb, zip_);
-    block.spec("gone.txt", src_).spec("small.txt", src_);
-    EXPECT_EQ(block.run(), 1);
-    EXPECT_EQ(cb.skips(), std::vector<std::string>{"gone.txt:8"});
-    EXPECT_EQ(cb.of(QVN_MSG_SKIPPED)[0].value >> 8, ENOENT);
-    ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
-    EXPECT_EQ(cb.of(QVN_MSG_TRACE)[0].text, "gone.txt: cannot read (No such file or directory)");
-    EXPECT_EQ(listing(zip_), (std::vector<std::string>{"first.txt 8", "small.txt 0", "comment:"}));
-}
-
-// Regression: a file that shrank between gathering and reading was skipped
-// with the system's "Input/output error". It is skipped as changed.
-TEST_F(AtomicAdd, AFileThatShrankWhileItWasReadIsSkippedAsChanged)
-{
-    write(src_ + "shrinking.txt", sampleText(100000, 4));
-    ScriptedCallback cb;
-    cb.answer = [this](TZEDCallbackInfo& info) {
-        if (info.messageCode == QVN_MSG_BATCH_SIZE)
-            std::filesystem::resize_file(host(src_ + "shrinking.txt"), 10);
-        return QVN_CALLBACK_GO_ON;
-    };
-    ZipBlock block(cb, zip_);
-    block.spec("shrinking.txt", src_).spec("small.txt", src_);
-    EXPECT_EQ(block.run(), 1);
-    EXPECT_EQ(cb.skips(), std::vector<std::string>{"shrinking.txt:8"});
-    EXPECT_EQ(cb.of(QVN_MSG_SKIPPED)[0].value >> 8, QVN_READ_CHANGED);
-    ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
-    EXPECT_EQ(cb.of(QVN_MSG_TRACE)[0].text, "shrinking.txt: cannot read (it changed while it was read)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host(zip_));
+        write(src_ + "changing.txt", sampleText(100000, 4));
+        ScriptedCallback cb;
+        cb.answer = [&](TZEDCallbackInfo& info) {
+            if (info.messageCode == QVN_MSG_BATCH_SIZE)
+                c.change(host(src_ + "changing.txt"));
+            return QVN_CALLBACK_GO_ON;
+        };
+        ZipBlock block(cb, zip_);
+        block.spec("changing.txt", src_).spec("small.txt", src_);
+        EXPECT_EQ(block.run(), 1);
+        EXPECT_EQ(cb.skips(), std::vector<std::string>{"changing.txt:8"});
+        EXPECT_EQ(cb.of(QVN_MSG_SKIPPED)[0].value >> 8, c.detail);
+        ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
+        EXPECT_EQ(cb.of(QVN_MSG_TRACE)[0].text, std::string("changing.txt: cannot read (") + c.reason + ")");
+        EXPECT_EQ(listing(zip_), (std::vector<std::string>{"small.txt 0", "comment:"}));
+    }
 }
 
 } // namespace

@@ -10,7 +10,28 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Limits : public EngineTest {};
+class Limits : public EngineTest {
+protected:
+    // An archive of two entries with ZIP64 records everywhere, then patched
+    // by Python code on d (its bytes), c (its first central header) and e
+    // (its ZIP64 end record).
+    void writeZip64Archive(const std::string& patch)
+    {
+        std::filesystem::remove(host(zip_));
+        ASSERT_EQ(python("import zipfile, struct\n"
+                         "p = '" + peer(zip_) + "'\n"
+                         "z = zipfile.ZipFile(p, 'w')\n"
+                         "z.writestr('a.txt', 'A' * 3000)\n"
+                         "z.writestr('b.txt', 'B' * 3000)\n"
+                         "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\n"
+                         "z.close()\n"
+                         "d = bytearray(open(p, 'rb').read())\n"
+                         "c = d.find(b'PK\\x01\\x02')\n"
+                         "e = d.find(b'PK\\x06\\x06')\n" +
+                         patch + "open(p, 'wb').write(d)\n"),
+                  0);
+    }
+};
 
 TEST_F(Limits, AFileOf2GiBIsNotAdded)
 {
@@ -83,18 +104,7 @@ TEST_F(Limits, FilesThatWouldTakeTheRunPast2GiBAreNamedAsSuch)
 // an add into it is refused, the archive left as it is.
 TEST_F(Limits, AnEntryOver2GiBIsLeftOutByName)
 {
-    ASSERT_EQ(python("import zipfile, struct\n"
-                     "p = '" + peer(zip_) + "'\n"
-                     "z = zipfile.ZipFile(p, 'w')\n"
-                     "z.writestr('a.txt', 'A' * 3000)\n"
-                     "z.writestr('b.txt', 'B' * 3000)\n"
-                     "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\n"
-                     "z.close()\n"
-                     "d = bytearray(open(p, 'rb').read())\n"
-                     "c = d.find(b'PK\\x01\\x02')\n"
-                     "struct.pack_into('<Q', d, c + 46 + 5 + 4, 3 << 30)\n"
-                     "open(p, 'wb').write(d)\n"),
-              0);
+    writeZip64Archive("struct.pack_into('<Q', d, c + 46 + 5 + 4, 3 << 30)\n"); // a.txt's size
     ScriptedCallback extract;
     EXPECT_EQ(extractAll(extract), 1);
     ASSERT_EQ(extract.skips(), Lines{"a.txt:6"});
@@ -116,7 +126,7 @@ TEST_F(Limits, Zip64ValuesBeyond2GiBRefuseTheArchive)
 {
     const struct {
         const char* kind;
-        const char* patch; // on d, the archive; c, its first central header; e, its ZIP64 end record
+        const char* patch;
     } cases[] = {
         {"the entry count", "struct.pack_into('<QQ', d, e + 24, 3 << 30, 3 << 30)\n"
                             "struct.pack_into('<HH', d, len(d) - 14, 0xFFFF, 0xFFFF)\n"},
@@ -125,19 +135,7 @@ TEST_F(Limits, Zip64ValuesBeyond2GiBRefuseTheArchive)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.kind);
-        std::filesystem::remove(host(zip_));
-        ASSERT_EQ(python("import zipfile, struct\n"
-                         "p = '" + peer(zip_) + "'\n"
-                         "z = zipfile.ZipFile(p, 'w')\n"
-                         "z.writestr('a.txt', 'A' * 3000)\n"
-                         "z.writestr('b.txt', 'B' * 3000)\n"
-                         "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\n"
-                         "z.close()\n"
-                         "d = bytearray(open(p, 'rb').read())\n"
-                         "c = d.find(b'PK\\x01\\x02')\n"
-                         "e = d.find(b'PK\\x06\\x06')\n" +
-                         test.patch + "open(p, 'wb').write(d)\n"),
-                  0);
+        writeZip64Archive(test.patch);
         expectRefusedByBothEngines("larger than 2 GiB");
     }
 }
