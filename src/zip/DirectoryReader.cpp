@@ -1,6 +1,6 @@
 #include "zip/DirectoryReader.h"
 
-#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engines/format/ZipFormat.h"
@@ -15,7 +15,6 @@
 namespace qvn::zip {
 
 namespace {
-
 
 // The open archive file as the record reader's source of bytes, from where
 // it stands on.
