@@ -146,7 +146,7 @@ private:
         // Refused before anything is created: a name that could leave the
         // destination, or one too long for this host below it.
         auto parts = safeNameParts(entry.name, !entry.madeOnUnix());
-        if (!parts || options_.hostDestination.size() + 1 + entry.name.size() >= PATH_MAX)
+        if (!parts || host::hostLength(options_.hostDestination) + 1 + host::hostLength(entry.name) >= PATH_MAX)
             return notices_.push_back({entry.name, QVN_SKIP_UNSAFE_NAME, 0});
         if (int detail = unsupportedDetail(entry))
             return notices_.push_back({entry.name, QVN_SKIP_UNSUPPORTED, detail});

@@ -50,6 +50,11 @@ std::string textOfNameBytes(std::string bytes)
     return bytes;
 }
 
+std::size_t hostLength(std::string_view text)
+{
+    return text.size();
+}
+
 std::pair<std::string, std::string> splitPath(const std::string& hostPath)
 {
     auto slash = hostPath.rfind('/');

@@ -38,6 +38,9 @@ std::string toBlockText(std::string_view text);
 // are where the host takes any bytes, or they are valid UTF-8; else, on
 // Windows, in the ANSI code page.
 std::string textOfNameBytes(std::string bytes);
+// The length of a name or path as the host counts it against its limits:
+// bytes on Linux, UTF-16 units on Windows.
+std::size_t hostLength(std::string_view text);
 
 // The folder and the last name of a host path ("." for a bare name).
 std::pair<std::string, std::string> splitPath(const std::string& hostPath);

@@ -192,6 +192,11 @@ std::string textOfNameBytes(std::string bytes)
     return zipformat::isValidUtf8(bytes) ? bytes : fromBlockText(bytes);
 }
 
+std::size_t hostLength(std::string_view text)
+{
+    return wideOf(text, CP_UTF8).size();
+}
+
 std::pair<std::string, std::string> splitPath(const std::string& hostPath)
 {
     const auto separator = hostPath.find_last_of("\\/");
