@@ -27,6 +27,36 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // Seconds between 1601-01-01 (FILETIME) and 1970-01-01 (time_t).
 constexpr std::int64_t kEpochDifference = 11644473600;
 
+// A text from one code page into another through UTF-16; unmappable
+// characters become the target's default character.
+std::wstring wideOf(std::string_view text, UINT codePage)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string narrowOf(std::wstring_view wide, UINT codePage)
+{
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = ::WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+// A UTF-8 host path as the wide-character calls take it.
+std::wstring w(const std::string& hostPath)
+{
+    return wideOf(hostPath, CP_UTF8);
+}
+
 HANDLE handleOf(int fd)
 {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -143,36 +173,6 @@ DWORD oneCall(std::size_t size)
 int zeroOrLastErrno(BOOL ok)
 {
     return ok ? 0 : lastErrno();
-}
-
-// A text from one code page into another through UTF-16; unmappable
-// characters become the target's default character.
-std::wstring wideOf(std::string_view text, UINT codePage)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string narrowOf(std::wstring_view wide, UINT codePage)
-{
-    if (wide.empty())
-        return {};
-    const int size = static_cast<int>(wide.size());
-    const int length = ::WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-    return text;
-}
-
-// A UTF-8 host path as the wide-character calls take it.
-std::wstring w(const std::string& hostPath)
-{
-    return wideOf(hostPath, CP_UTF8);
 }
 
 } // namespace
