@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/Error.h"
+
 namespace qvn::app {
 
 std::string applicationTitle(const std::string& executablePath)
@@ -17,16 +19,20 @@ std::string applicationTitle(const std::string& executablePath)
 bool runGuarded(ui::UiServices& ui, const std::function<void()>& handler) noexcept
 {
     std::string message;
+    std::string details;
     try {
         handler();
         return true;
+    } catch (const Error& error) {
+        message = error.what();
+        details = errorDetails(error);
     } catch (const std::exception& error) {
         message = error.what();
     } catch (...) {
         message = "Unknown error";
     }
     try {
-        ui.showError(message);
+        ui.showError(message, details);
     } catch (...) {
         // The error box itself failed; nothing is left to tell the user with.
     }

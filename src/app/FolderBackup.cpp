@@ -8,6 +8,7 @@
 #include "app/Scramble.h"
 #include "app/SecretText.h"
 #include "engines/EngineAbi.h"
+#include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
 #include "zip/SkipReasons.h"
@@ -66,7 +67,8 @@ BackupFailure archiveFolder(ui::UiServices& ui, const std::string& folder, const
             return skippedFiles(zip);
         return std::nullopt;
     } catch (const std::exception& error) {
-        return std::string(error.what());
+        // One line of the log, with the system's reason.
+        return oneLineDescription(error);
     }
 }
 

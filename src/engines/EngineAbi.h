@@ -53,19 +53,32 @@ enum {
 
 /* A run that fails as a whole (the archive not understood or refused, a full
  * disk, the 2 GiB limit reached, an unusable block) says why in one message
- * QVN_MSG_RUN_FAILED, the last of the run, and its run entry returns 0. The
- * archive is then as it was before the run. A run stopped by the callback's
- * answer sends no such message.
+ * QVN_MSG_RUN_FAILED, the last of the run, and its run entry returns
+ * QVN_RUN_FAILED, a negative result: a caller that reads no message 12 still
+ * sees an error, never "nothing changed". The archive is then as it was
+ * before the run. A run stopped by the callback's answer sends no such
+ * message, and its result is not negative.
  *
  * An add run never writes the archive in place: it writes the new archive
  * beside it, in the same folder, and renames it over the old one once it is
  * complete. The component relies on it: it keeps the old archive as a second
- * name of the same file and puts it back by a rename. */
+ * name of the same file and puts it back by a rename. Right before that
+ * rename the run checks that the archive is still the file it read (the same
+ * file, of the same size): one that another program replaced or changed
+ * meanwhile is left as that program made it, and the run fails. */
+
+/* While an add runs, its caller holds a lock file beside the archive, named
+ * after it with this suffix ("backup.zip.lock"): a second add of the same
+ * archive waits for it. The add engine never takes that file into an
+ * archive. */
+#define QVN_ARCHIVE_LOCK_SUFFIX ".lock"
 
 /* Skip codes: the low byte of a message 11's value. The bits above it give
- * the detail: errno for codes 8 and 9 (0 when no system call failed), one of
- * the QVN_UNSUPPORTED_ values for code 6, one of the QVN_KEPT_ values for
- * code 3, 0 otherwise. */
+ * the detail: for codes 8 and 9 errno (0 when no system call failed; ELOOP
+ * for code 9: a folder on the file's way in the destination is a symbolic
+ * link, which is never followed) or QVN_READ_CHANGED, one of the
+ * QVN_UNSUPPORTED_ values for code 6, one of the QVN_KEPT_ values for code
+ * 3, for code 4 QVN_PASSWORD_WRONG or 0 (none was given), 0 otherwise. */
 enum {
     QVN_SKIP_NO_MATCH = 1,       /* nothing matched a spec or member */
     QVN_SKIP_NOT_PRESENT = 2,    /* freshen: not present */
@@ -80,12 +93,21 @@ enum {
 
 /* The detail of skip code 6. */
 enum {
-    QVN_UNSUPPORTED_METHOD = 1,     /* a compression method the engine does not have */
-    QVN_UNSUPPORTED_ENCRYPTION = 2, /* an encryption the engine does not have */
-    QVN_UNSUPPORTED_SIZE = 3,       /* 2 GiB or more */
-    QVN_UNSUPPORTED_LINK = 4,       /* a symbolic link */
-    QVN_UNSUPPORTED_SPECIAL = 5     /* a device, pipe or socket */
+    QVN_UNSUPPORTED_METHOD = 1,        /* a compression method the engine does not have */
+    QVN_UNSUPPORTED_ENCRYPTION = 2,    /* an encryption the engine does not have */
+    QVN_UNSUPPORTED_SIZE = 3,          /* 2 GiB or more */
+    QVN_UNSUPPORTED_LINK = 4,          /* a symbolic link */
+    QVN_UNSUPPORTED_SPECIAL = 5,       /* a device, pipe or socket */
+    QVN_UNSUPPORTED_ARCHIVE_LIMIT = 6, /* with the files before it, an add would pass 2 GiB */
+    QVN_UNSUPPORTED_RUN_LIMIT = 7      /* with the entries before it, an extract would pass 2 GiB */
 };
+
+/* The detail of skip code 8 for a file that changed (shrank) while it was
+ * read: no errno value, which all lie below it. */
+enum { QVN_READ_CHANGED = 0x10000 };
+
+/* The detail of skip code 4 when a password was tried and turned away. */
+enum { QVN_PASSWORD_WRONG = 1 };
 
 /* The detail of skip code 3. */
 enum {
@@ -93,6 +115,9 @@ enum {
     QVN_KEPT_EXISTING = 2,   /* an existing file was not to be replaced */
     QVN_KEPT_DUPLICATE = 3   /* the name was given twice; it is stored once */
 };
+
+/* The result of a run entry whose run failed as a whole. */
+enum { QVN_RUN_FAILED = -1 };
 
 /* The answers of a callback. */
 enum { QVN_CALLBACK_GO_ON = 0, QVN_CALLBACK_STOP = -1 };

@@ -37,8 +37,8 @@ TProgressForm::TProgressForm(const QString& caption, QWidget* mainWindow,
       onCancel_(std::move(onCancel))
 {
     setWindowTitle(caption);
-    // The dialog that refuses to close must not keep the program alive once
-    // the main window is closed.
+    // A dialog still open must not keep the program alive once the main
+    // window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(ClientWidth, ClientHeight);
     placeByFrame(this, [this, main = QPointer<QWidget>(mainWindow)] { placeOver(main); });
@@ -94,9 +94,9 @@ void TProgressForm::ShowFileName(const QString& name)
 
 void TProgressForm::closeEvent(QCloseEvent* event)
 {
-    // The dialog stands for the run: only Cancel ends it, so the close box
-    // does nothing (hiding it would leave a run with no way to stop it).
-    event->ignore();
+    // The close box hides the dialog and nothing else: the run goes on, and
+    // the command gate keeps every command button disabled until it ends.
+    event->accept();
 }
 
 void TProgressForm::keyPressEvent(QKeyEvent* event)

@@ -14,8 +14,9 @@ namespace qvn::gui {
 // The archive component's progress dialog, built in code: the current file's
 // name, a progress bar and a Cancel button (the default button, so Enter
 // presses it) in a client area of 300 x 100, staying on top, centred on the
-// main window or else on the work area. Only Cancel ends it: the close box
-// and Escape do nothing.
+// main window or else on the work area. Cancel asks the run to stop; the
+// close box only hides the dialog while the run goes on; Escape does
+// nothing.
 class TProgressForm : public QDialog {
     Q_OBJECT
 public:

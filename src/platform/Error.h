@@ -23,6 +23,15 @@ private:
 // The system's text for an error number ("No such file or directory").
 std::string systemErrorMessage(int systemCode);
 
+// What an error's message does not say yet: the entry it concerns in
+// double quotes, then the system's reason, separated by ": "; empty when the
+// message says both (or the error has neither).
+std::string errorDetails(const Error& error);
+
+// An error on one line, for a log or a terminal: its message with each line
+// feed as one blank, then its details (errorDetails) in parentheses.
+std::string oneLineDescription(const std::exception& error);
+
 } // namespace qvn
 
 namespace qvn::platform {

@@ -14,7 +14,8 @@ namespace qvn::ui {
 // default button when input is no terminal; a box's detail goes to the error
 // stream, and an open progress line is ended first. An input box prints its caption,
 // prompt and initial text in brackets and reads one line: an empty line keeps
-// the initial text, end of input is Cancel.
+// the initial text, end of input is Cancel. Without a terminal no password
+// is asked for.
 class TerminalUi : public UiServices {
 public:
     TerminalUi(std::string title, std::istream& in, std::ostream& out, std::ostream& err, bool interactive);
@@ -24,6 +25,7 @@ public:
 
     Answer messageBox(const MessageBoxRequest& request) override;
     std::optional<std::string> inputBox(const InputBoxRequest& request) override;
+    bool canAskForPassword() const override { return interactive_; }
     std::optional<std::string> openFileDialog() override { return openFileAnswer_; }
     void processMessages() override {}
     void beep() override;

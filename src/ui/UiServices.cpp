@@ -29,9 +29,9 @@ void UiServices::showMessage(const std::string& text, const std::string& detail)
     messageBox({platform::maskSecrets(text), {}, Buttons::Ok, Icon::None, Answer::Ok, platform::maskSecrets(detail)});
 }
 
-void UiServices::showError(const std::string& text)
+void UiServices::showError(const std::string& text, const std::string& detail)
 {
-    messageBox({platform::maskSecrets(text), {}, Buttons::Ok, Icon::Error, Answer::Ok});
+    messageBox({platform::maskSecrets(text), {}, Buttons::Ok, Icon::Error, Answer::Ok, platform::maskSecrets(detail)});
 }
 
 } // namespace qvn::ui

@@ -38,6 +38,9 @@ public:
     virtual std::optional<std::string> askPassword(const PasswordQuestion& question);
     virtual Answer askDamagedFile(const DamagedFileQuestion& question);
     virtual Answer askReplaceFile(const ReplaceFileQuestion& question);
+    // Whether a password can be asked for at all: not where nobody can type
+    // one (a terminal mode whose input is no terminal).
+    virtual bool canAskForPassword() const { return true; }
 
     // The open-file dialog: no filter, no initial folder, a typed name need not
     // exist. The chosen file as a path text, nullopt when cancelled.
@@ -59,8 +62,9 @@ public:
     // A plain box: the text, one OK button, no icon; the detail, when given,
     // tells why. Here and in the error box, secrets in use are masked.
     void showMessage(const std::string& text, const std::string& detail = {});
-    // The error box of the default exception handler.
-    void showError(const std::string& text);
+    // The error box of the default exception handler; the detail, when
+    // given, says what the text does not (the file, the system's reason).
+    void showError(const std::string& text, const std::string& detail = {});
 
 protected:
     // The caption a request asks for: its own, else the title.

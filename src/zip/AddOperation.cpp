@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "zip/ArchiveLock.h"
 #include "zip/Engines.h"
 #include "zip/EngineRun.h"
 #include "zip/ExecBlocks.h"
@@ -46,6 +47,12 @@ std::int32_t TZip::Add()
     const ClearedOnExit baseDirForOneAdd(AddBaseDir);
     if (!addPreconditionsHold())
         return 0;
+    const ArchiveLock lock(*this, LockWait);
+    // Another run may have changed the archive since it was opened (or
+    // removed the empty one it had made): the add starts from the archive
+    // as it is now that nobody else adds to it.
+    createIfMissing();
+    ReadDirectory();
     // An archive this component created for the add and that the add leaves
     // empty goes again, so that no empty archive looks like a backup.
     const bool createdEmpty = createdArchive_ && FileInfos.empty() && EOCH.TotalEntries == 0;
@@ -54,20 +61,22 @@ std::int32_t TZip::Add()
     try {
         result = RunZipEngine();
     } catch (...) {
-        // A failed run is undone like a cancelled one.
-        restorePoint.restore();
-        if (createdEmpty)
+        // What the engine put in place is undone like a cancelled run. A run
+        // that failed put nothing in place: an archive that differs now is
+        // another program's, and it stays.
+        if (engineReplacedArchive_)
+            restorePoint.restore();
+        if (createdEmpty && restorePoint.archiveIsTheKeptOne())
             platform::deleteFile(ZipFileName);
         throw;
     }
-    if (CancelRequested) {
+    if (CancelRequested && engineReplacedArchive_) {
         restorePoint.restore();
         // The directory was read from what the engine wrote; read the
         // archive as it is again.
-        if (result > 0)
-            ReadDirectory();
+        ReadDirectory();
     }
-    if (createdEmpty && (CancelRequested || result == 0))
+    if (createdEmpty && (CancelRequested || result == 0) && restorePoint.archiveIsTheKeptOne())
         platform::deleteFile(ZipFileName);
     return result;
 }
@@ -80,11 +89,15 @@ std::int32_t TZip::RunZipEngine()
         unableToLoad("ZipDll.dll");
 
     CancelRequested = false;
+    engineReplacedArchive_ = false;
     std::int32_t result = 0;
     {
         ZipRunBlock block(*this);
         result = runEngine(*this, false, [&] { return engines_.ZipDllExec(block.params()); });
     }
+    // A positive count is the engine's word that its archive is in place.
+    engineReplacedArchive_ = result > 0;
+    raiseRunFailure(*this, result);
     FileSpecs.clear();
     if (result > 0) {
         ReadDirectory();

@@ -56,7 +56,7 @@ std::optional<ui::FileFacts> archivedFacts(const TZip& zip, const std::string& e
 {
     const std::string stored = SlashesToBackslashes(entryName);
     for (const TFileInfo& info : zip.FileInfos)
-        if (info.FileName == stored)
+        if (info.nameText() == stored)
             return ui::FileFacts{info.UncompressedSize, fromDosDateTime(info.LastModDate, info.LastModTime)};
     return std::nullopt;
 }
@@ -72,6 +72,13 @@ void writeRecordText(TZEDCallbackInfo& info, const std::string& text)
 
 void askPassword(TZip& zip, TZEDCallbackInfo& info)
 {
+    // Where nobody can type a password, none is asked for: the engine skips
+    // the file and says why (a password given was wrong, or none was).
+    if (!zip.Ui().canAskForPassword()) {
+        info.flags = 0;
+        info.value = 0;
+        return;
+    }
     hideForQuestion(zip);
     const std::string entered =
         zip.Ui().askPassword({recordText(info), info.value == NewPasswordWanted}).value_or(std::string());

@@ -18,7 +18,8 @@ std::string recordText(const TZEDCallbackInfo& info);
 ui::ProgressDialog* dialogOf(TZip& zip);
 
 // Message 8: asks for a password and writes it into the record (flags 1), or
-// after an empty entry asks whether to go on (flags 0, value 0).
+// after an empty entry asks whether to go on (flags 0, value 0). Where no
+// password can be asked for, answers at once as for an empty entry.
 void askPassword(TZip& zip, TZEDCallbackInfo& info);
 
 // Message 9: asks whether to extract a damaged file anyway (flags 1 / 0).

@@ -1,6 +1,6 @@
 #include "zip/DirectoryReader.h"
 
-#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engines/format/ZipFormat.h"
@@ -16,9 +16,6 @@ namespace qvn::zip {
 
 namespace {
 
-constexpr std::int32_t RecordSize = static_cast<std::int32_t>(TEOCHInfo::RecordSize);
-constexpr std::int32_t MaxEndRecordWindow = static_cast<std::int32_t>(zipformat::EndRecordWindow);
-
 // The open archive file as the record reader's source of bytes, from where
 // it stands on.
 class FileSource final : public zipformat::BlockSource {
@@ -31,14 +28,16 @@ private:
     platform::File& file_;
 };
 
-// The last `size` bytes of the file, or nullopt when fewer arrive.
-std::optional<std::string> readTail(platform::File& file, std::int32_t fileSize, std::int32_t size)
+// The record reader's reads of the open archive file: up to `size` bytes at
+// a position, fewer at its end.
+zipformat::ReadAt readerOf(platform::File& file)
 {
-    std::string tail(static_cast<std::size_t>(size), '\0');
-    file.seek(fileSize - size);
-    if (file.read(tail.data(), tail.size()) != tail.size())
-        return std::nullopt;
-    return tail;
+    return [&file](std::int64_t position, std::size_t size) {
+        std::string bytes(size, '\0');
+        file.seek(position);
+        bytes.resize(file.read(bytes.data(), size));
+        return bytes;
+    };
 }
 
 // The first byte of the central directory: on one disk counted back from the
@@ -66,14 +65,8 @@ platform::File openArchiveForReading(const std::string& fileName)
 
 zipformat::ArchiveEnd ReadArchiveEnd(const TZip& zip, platform::File& file)
 {
-    const auto readAt = [&file](std::int64_t position, std::size_t size) {
-        std::string bytes(size, '\0');
-        file.seek(position);
-        bytes.resize(file.read(bytes.data(), size));
-        return bytes;
-    };
     zipformat::ArchiveEnd end;
-    switch (zipformat::readArchiveEnd(zip.EOCH.record(), zip.EOCH.Position, readAt, end)) {
+    switch (zipformat::readArchiveEnd(zip.EOCH.record(), zip.EOCH.Position, readerOf(file), end)) {
     case zipformat::Zip64Read::Fits:
         return end;
     case zipformat::Zip64Read::TooLarge:
@@ -86,22 +79,11 @@ zipformat::ArchiveEnd ReadArchiveEnd(const TZip& zip, platform::File& file)
 
 std::int32_t FindCentralDirEnd(platform::File& file)
 {
-    const std::int32_t size = toInt32(file.size());
-    if (size < RecordSize)
+    const std::optional<std::int64_t> position = zipformat::locateEndRecord(toInt32(file.size()), readerOf(file));
+    if (!position)
         return -1;
-
-    // An archive without a comment ends with its record: one small read.
-    for (const std::int32_t window : {RecordSize, std::min(size, MaxEndRecordWindow)}) {
-        const std::optional<std::string> tail = readTail(file, size, window);
-        if (!tail)
-            return -1;
-        if (const std::optional<std::size_t> at = zipformat::findEndRecord(*tail)) {
-            const std::int32_t position = size - window + static_cast<std::int32_t>(*at);
-            file.seek(position);
-            return position;
-        }
-    }
-    return -1;
+    file.seek(*position);
+    return static_cast<std::int32_t>(*position);
 }
 
 bool ReadCentralDirectory(TZip& zip, platform::File& file, const zipformat::ArchiveEnd& end)

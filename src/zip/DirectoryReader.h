@@ -11,9 +11,10 @@ class TZip;
 
 // The position of the end-of-central-directory record, or -1 when the last
 // 65557 bytes of the file (the record and the longest comment) hold none; on
-// success the file is positioned at it.
-// The last 22 bytes are tried first; then a window is scanned backwards, and
-// the occurrence nearest the end of the file wins.
+// success the file is positioned at it. The last 22 bytes are tried first;
+// then a window is scanned backwards, and a record counts only where its
+// central directory is (zipformat::locateEndRecord): a comment that holds the
+// signature is no record.
 std::int32_t FindCentralDirEnd(platform::File& file);
 
 // The end of the archive whose end record is in zip.EOCH, ZIP64 values

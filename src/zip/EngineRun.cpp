@@ -53,11 +53,15 @@ std::int32_t runEngine(TZip& zip, bool pumpBeforeRun, const std::function<std::i
     } else {
         result = run();
     }
+    return result;
+}
+
+void raiseRunFailure(TZip& zip, std::int32_t result)
+{
     if (zip.CallbackFailure)
         std::rethrow_exception(std::exchange(zip.CallbackFailure, nullptr));
     if (result < 0)
         rangeCheckFailed();
-    return result;
 }
 
 } // namespace qvn::zip

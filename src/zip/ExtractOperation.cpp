@@ -47,6 +47,7 @@ std::int32_t TZip::Extract()
         UnzRunBlock block(*this, destination);
         result = runEngine(*this, true, [&] { return engines_.UnzDllExec(block.params()); });
     }
+    raiseRunFailure(*this, result);
     FileSpecs.clear();
     return result;
 }

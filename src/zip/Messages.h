@@ -28,6 +28,7 @@ inline constexpr const char* MissingDestination = "Unable to extract files to:\n
 inline constexpr const char* UnableToLoad = "Unable to load %s";
 inline constexpr const char* EngineRunFailed = "The engine library could not complete the run.";
 inline constexpr const char* FolderTakesNoNewFile = "Cannot add to \"%s\": its folder does not take a new file.";
+inline constexpr const char* ArchiveInUse = "Cannot add to \"%s\": archive in use by another run.";
 inline constexpr const char* CannotKeepArchive = "Cannot add to \"%s\": no copy of it can be kept for the add.";
 inline constexpr const char* CannotRestore = "Cannot put back \"%s\" as it was before the add.";
 inline constexpr const char* KeptAs = "Its previous content is kept in \"%s\".";

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <string>
 
 #include "engines/format/ZipFormat.h"
@@ -15,8 +16,6 @@ namespace qvn::zip {
 
 namespace {
 
-constexpr std::uint16_t MaxDiskNumber = 1000;
-
 // The drive whose volume must answer before the archive is touched; a name
 // without a drive part lies on the current directory's drive.
 std::string driveOf(const std::string& fileName)
@@ -25,15 +24,21 @@ std::string driveOf(const std::string& fileName)
     return drive.empty() ? platform::extractFileDrive(platform::getCurrentDir()) : drive;
 }
 
-// Writes the 22 bytes of an empty archive to a new file.
-void createEmptyArchive(const std::string& fileName, const TEOCHInfo& eoch)
+// Writes the 22 bytes of an empty archive to a new file; false when another
+// run made the file first.
+bool createEmptyArchive(const std::string& fileName)
 {
     try {
         platform::File file = platform::File::open(fileName, platform::Access::Write, platform::Share::Exclusive,
                                                    platform::Disposition::CreateNew);
-        const std::string bytes = zipformat::encodeEndRecord(eoch.record());
+        const std::string bytes = zipformat::encodeEndRecord(zipformat::EndRecord{});
         file.write(bytes.data(), bytes.size());
         file.close();
+        return true;
+    } catch (const platform::FileError& error) {
+        if (error.systemCode() == EEXIST)
+            return false;
+        throw ZipException(format(msg::CannotCreate, fileName), error.systemCode(), fileName);
     } catch (const std::exception&) {
         throw ZipException(format(msg::CannotCreate, fileName), 0, fileName);
     }
@@ -59,13 +64,16 @@ void TZip::OpenZipFile(const std::string& fileName)
         std::string label;
         if (!GetVolumeLabel(driveOf(fileName), label))
             throw ZipException(msg::CannotAccessDrive, 0, fileName);
-        if (!platform::fileExists(fileName)) {
-            createEmptyArchive(fileName, EOCH);
-            createdArchive_ = true;
-        }
+        createIfMissing();
         ReadDirectory();
     }
     raiseContentsChanged();
+}
+
+void TZip::createIfMissing()
+{
+    if (!platform::fileExists(ZipFileName) && createEmptyArchive(ZipFileName))
+        createdArchive_ = true;
 }
 
 void TZip::ReadDirectory()
@@ -96,7 +104,7 @@ void TZip::ReadDirectory()
     if (file.read(record.data(), record.size()) != record.size())
         notAZipFile(ZipFileName);
     EOCH.setRecord(zipformat::decodeEndRecord(record));
-    if (EOCH.ThisDiskNumber > MaxDiskNumber || EOCH.CentralDirDisk > MaxDiskNumber)
+    if (EOCH.ThisDiskNumber > zipformat::MaxDiskNumber || EOCH.CentralDirDisk > zipformat::MaxDiskNumber)
         notAZipFile(ZipFileName);
 
     EOCH.Comment.resize(EOCH.CommentLength);

@@ -28,6 +28,11 @@ zipformat::EndRecord TEOCHInfo::record() const
     return r;
 }
 
+std::string TFileInfo::nameText() const
+{
+    return zipformat::entryNameText(FileName, Flags, VersionMadeBy);
+}
+
 void TFileInfo::setHeader(const zipformat::CentralHeader& h)
 {
     Signature = h.signature;

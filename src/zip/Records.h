@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engines/format/NameEncoding.h"
 #include "engines/format/ZipFormat.h"
 
 // The two records of the archive component: the end-of-central-directory
@@ -59,6 +60,10 @@ struct TFileInfo {
 
     // Copies the header fields and derives Encrypted (bit 0 of Flags).
     void setHeader(const zipformat::CentralHeader& header);
+    // FileName as text, the way readers that follow the format take it (and
+    // the extract engine names the file): UTF-8 when the entry says so, code
+    // page 437 when it was made on MS-DOS or Windows, else as stored.
+    std::string nameText() const;
 };
 
 } // namespace qvn::zip

@@ -69,14 +69,21 @@ RestorePoint::~RestorePoint()
         platform::deleteFile(saved_);
 }
 
+bool RestorePoint::archiveIsTheKeptOne() const
+{
+    return restored_ || (!saved_.empty() && platform::sameFile(saved_, archive_));
+}
+
 void RestorePoint::restore()
 {
     if (saved_.empty()) {
         platform::deleteFile(archive_);
         return;
     }
-    if (platform::sameFile(saved_, archive_))
+    if (platform::sameFile(saved_, archive_)) {
+        restored_ = true;
         return;
+    }
     if (!platform::renameFile(saved_, archive_)) {
         const int code = errno;
         keep_ = true;
@@ -84,6 +91,7 @@ void RestorePoint::restore()
                                       systemErrorMessage(code),
                                   code, archive_);
     }
+    restored_ = true;
     // The rename itself reaches the disk, as the engine's did.
     platform::syncFolder(platform::extractFilePath(archive_));
 }

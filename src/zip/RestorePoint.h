@@ -26,10 +26,14 @@ public:
     // archive under its second name, which the message gives.
     void restore();
 
+    // Whether the archive is the one kept: still the same file, or put back.
+    bool archiveIsTheKeptOne() const;
+
 private:
     std::string archive_;
     std::string saved_; // empty: there was no archive
     bool keep_ = false;
+    bool restored_ = false;
 };
 
 } // namespace qvn::zip

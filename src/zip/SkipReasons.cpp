@@ -1,5 +1,7 @@
 #include "zip/SkipReasons.h"
 
+#include <cerrno>
+
 #include "engines/EngineAbi.h"
 #include "platform/Error.h"
 
@@ -20,6 +22,10 @@ std::string unsupported(std::int32_t detail)
         return "a link";
     case QVN_UNSUPPORTED_SPECIAL:
         return "not a regular file";
+    case QVN_UNSUPPORTED_ARCHIVE_LIMIT:
+        return "with the files before it, the archive would pass 2 GiB";
+    case QVN_UNSUPPORTED_RUN_LIMIT:
+        return "with the entries before it, the run would pass 2 GiB; extract it in a run of its own";
     default:
         return "not supported";
     }
@@ -44,6 +50,21 @@ std::string withSystemError(std::string text, std::int32_t systemCode)
     return systemCode == 0 ? text : text + " (" + systemErrorMessage(systemCode) + ")";
 }
 
+std::string cannotRead(std::int32_t detail)
+{
+    if (detail == QVN_READ_CHANGED)
+        return "cannot read: it changed while it was read";
+    return withSystemError("cannot read", detail);
+}
+
+std::string cannotWrite(std::int32_t detail)
+{
+    // The engine never writes through a link; ELOOP says it met one.
+    if (detail == ELOOP)
+        return "cannot write: a folder on its way in the destination is a link, which is never followed";
+    return withSystemError("cannot write", detail);
+}
+
 } // namespace
 
 std::string SkipReasonText(std::int32_t noticeValue)
@@ -57,7 +78,7 @@ std::string SkipReasonText(std::int32_t noticeValue)
     case QVN_SKIP_KEPT:
         return kept(detail);
     case QVN_SKIP_NO_PASSWORD:
-        return "wrong or no password";
+        return detail == QVN_PASSWORD_WRONG ? "wrong password" : "no password was given";
     case QVN_SKIP_DAMAGED:
         return "damaged";
     case QVN_SKIP_UNSUPPORTED:
@@ -65,9 +86,9 @@ std::string SkipReasonText(std::int32_t noticeValue)
     case QVN_SKIP_UNSAFE_NAME:
         return "unsafe name";
     case QVN_SKIP_CANNOT_READ:
-        return withSystemError("cannot read", detail);
+        return cannotRead(detail);
     case QVN_SKIP_CANNOT_WRITE:
-        return withSystemError("cannot write", detail);
+        return cannotWrite(detail);
     default:
         return "skipped (code " + std::to_string(noticeValue & 0xFF) + ")";
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -45,9 +46,13 @@ public:
     void ReadDirectory();
 
     // Adds the files that FileSpecs names; the engine's count, 0 when a
-    // precondition stops it. The archive is put back as it was on cancel or
-    // failure (a failure is raised as ZipException); an archive that
-    // OpenZipFile created and the add leaves empty is removed.
+    // precondition stops it. The add holds the archive's lock (ArchiveLock)
+    // for the whole run, waiting up to LockWait for another run's add, and
+    // starts from the archive's directory as it is once it has the lock.
+    // The archive is put back as it was on cancel, and on a failure after
+    // the engine put its archive in place (a failure is raised as
+    // ZipException); an archive that this component created and the add
+    // leaves empty is removed.
     std::int32_t Add();
     // Checks, loads ZipDll and runs it on a block built from the settings.
     std::int32_t RunZipEngine();
@@ -84,6 +89,8 @@ public:
     std::string AddBaseDir;
     std::uint8_t AddOptions = 2;
     std::int32_t AddLevel = 9; // deflate level of the next add, 0 (store) to 9
+    // How long an add waits for another run's add to the same archive.
+    std::chrono::milliseconds LockWait{30000};
     std::string ExtractBaseDir;
     std::uint8_t ExtractOptions = 1;
     bool ExtractTestOnly = false; // the next extract checks the members and writes nothing
@@ -102,11 +109,14 @@ private:
     void raiseContentsChanged();
     // The preconditions of an add, each refusal shown with its message.
     bool addPreconditionsHold();
+    // Creates the empty archive when ZipFileName names no file.
+    void createIfMissing();
 
     ui::UiServices& ui_;
     Engines& engines_;
     std::string Password_;
-    bool createdArchive_ = false; // OpenZipFile created the open archive
+    bool createdArchive_ = false;        // this component created the open archive
+    bool engineReplacedArchive_ = false; // the last add's engine put its archive in place
 };
 
 } // namespace qvn::zip

@@ -39,6 +39,14 @@ bool InterruptibleUi::interrupted() const
     return interrupts_ && interrupts_->interrupted();
 }
 
+ui::Answer InterruptibleUi::messageBox(const ui::MessageBoxRequest& request)
+{
+    ui::MessageBoxRequest shown = request;
+    shown.text = typedNames_.shown(request.text);
+    shown.detail = typedNames_.shown(request.detail);
+    return TerminalUi::messageBox(shown);
+}
+
 void InterruptibleUi::processMessages()
 {
     TerminalUi::processMessages();

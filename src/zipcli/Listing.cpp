@@ -91,7 +91,7 @@ std::string entryLine(const zip::TFileInfo& info, bool verbose)
     else
         std::snprintf(line, sizeof line, "%10u %10u  %-7s %c  %08x  ", info.UncompressedSize, info.CompressedSize,
                       methodName(info.CompressionMethod).c_str(), info.Encrypted ? '*' : '-', info.Crc32);
-    return line + info.FileName;
+    return line + info.nameText();
 }
 
 } // namespace

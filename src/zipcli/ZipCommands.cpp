@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <iterator>
 #include <ostream>
 #include <string_view>
@@ -91,6 +92,7 @@ ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream&
     zip.AddBaseDir = request.baseDir;
     zip.AddOptions = request.options;
     zip.AddLevel = request.level;
+    zip.LockWait = std::chrono::seconds(request.lockWaitSeconds);
     zip.FileSpecs = request.specs.empty() ? std::vector<std::string>{"*.*"} : request.specs;
     zip.Add();
     if (rateReport != nullptr)
@@ -137,12 +139,13 @@ ExitStatus testArchive(ui::UiServices& ui, const TestRequest& request, std::ostr
     const Failures failures = failuresOf(zip);
     writeFailures(failures, "", out);
     const ExitStatus status = outcomeOf(zip, failures);
+    const std::string& archive = request.shownArchive.empty() ? request.archive : request.shownArchive;
     if (status == Cancelled)
         out << "Test cancelled after " << passed << " good entries.\n";
     else if (status == FilesSkipped)
-        out << failures.size() << " failed, " << passed << " good, in " << request.archive << ".\n";
+        out << failures.size() << " failed, " << passed << " good, in " << archive << ".\n";
     else
-        out << "No errors in " << passed << " entries of " << request.archive << ".\n";
+        out << "No errors in " << passed << " entries of " << archive << ".\n";
     return status;
 }
 

@@ -26,6 +26,7 @@ struct AddRequest {
     std::int32_t level = 9;
     std::vector<std::string> specs; // empty: "*.*"
     std::string password;
+    std::int32_t lockWaitSeconds = 30; // while another run adds to the archive
 };
 
 struct ExtractRequest {
@@ -40,6 +41,7 @@ struct TestRequest {
     std::string archive;
     std::vector<std::string> members; // empty: all
     std::string password;
+    std::string shownArchive; // the archive as the closing line names it (empty: archive)
 };
 
 // The directory, as writeListing shows it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/DriveMap.h"
+#include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/Terminal.h"
 #include "settings/Settings.h"
@@ -110,6 +111,10 @@ int main(int argc, char** argv)
         ->check(CLI::Range(0, 9));
     add->add_option("--options", addFlags.options, "AddOptions bits, for experts (default 24)")
         ->check(CLI::Range(0, 255));
+    std::int32_t lockWait = 30;
+    add->add_option("--lock-wait", lockWait,
+                    "seconds to wait while another run adds to the same archive (default 30); then the add fails")
+        ->check(CLI::Range(0, 3600));
     excludeEachOther({update, freshen});
     addPasswordOptions(add, addPassword);
     add->add_option("SPEC", specs, "files, folders or wildcards (default *.*)");
@@ -152,11 +157,17 @@ int main(int argc, char** argv)
     try {
         qvn::platform::setDriveMap(qvn::settings::Settings::load(qvn::settings::Settings::locate(config)).driveMap());
         const std::string archiveText = pathTextOfArgument(archive);
+        TypedNames& typed = ui.typedNames();
+        typed.add(archiveText, archive);
+        for (const std::string* folder : {&base, &destination})
+            if (!folder->empty())
+                typed.add(folderText(*folder), *folder);
         if (list->parsed())
             return listArchive(ui, archiveText, verbose, std::cout);
         if (add->parsed()) {
-            AddRequest request{archiveText, folderText(base), addOptionsOf(addFlags), level, specTexts(specs),
-                               readPassword(addPassword, std::cin, std::cerr)};
+            AddRequest request{archiveText,      folderText(base), addOptionsOf(addFlags),
+                               level,            specTexts(specs), readPassword(addPassword, std::cin, std::cerr),
+                               lockWait};
             ui.catchInterrupts();
             return statusOf(addFiles(ui, request, std::cerr, rateReport), ui);
         }
@@ -166,11 +177,11 @@ int main(int argc, char** argv)
             ui.catchInterrupts();
             return statusOf(extractFiles(ui, request, std::cerr, rateReport), ui);
         }
-        TestRequest request{archiveText, members, readPassword(testPassword, std::cin, std::cerr)};
+        TestRequest request{archiveText, members, readPassword(testPassword, std::cin, std::cerr), archive};
         ui.catchInterrupts();
         return statusOf(testArchive(ui, request, std::cout), ui);
     } catch (const std::exception& error) {
-        std::cerr << "qvnzip: " << error.what() << '\n';
+        std::cerr << "qvnzip: " << ui.typedNames().shown(qvn::oneLineDescription(error)) << '\n';
         return Failed;
     }
 }

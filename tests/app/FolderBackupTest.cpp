@@ -134,6 +134,17 @@ TEST_F(FolderBackup, FailedFolderIsLoggedWithItsReasonAndTheLoopGoesOn)
     EXPECT_EQ(panel.memo[2].rfind("Q:\\Nowhere -- ", 0), 0u) << panel.memo[2];
 }
 
+// Regression: an archive that could not be created broke the log line
+// ("Unable to create \n...") and left out the system's reason.
+TEST_F(FolderBackup, AFailureIsLoggedOnOneLineWithTheSystemsReason)
+{
+    fs::remove_all(d + "/zZipBackup");
+    Panel panel({{"D:\\Merovan"}});
+    EXPECT_FALSE(Button3Click(ui, panel));
+    EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Merovan -- Unable to create \"D:\\zZipBackup\\Merovan.zip\" "
+                                                   "(No such file or directory)"});
+}
+
 // A backup that left files out, was cancelled or failed is never logged as
 // done: the log says what happened, and the loop's result is false.
 #ifndef _WIN32

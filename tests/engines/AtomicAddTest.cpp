@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "EngineFixture.h"
 
@@ -66,29 +67,46 @@ TEST_F(AtomicAdd, ADamagedArchiveIsNotReplaced)
     ScriptedCallback cb;
     ZipBlock block(cb, zip_);
     block.spec("*.txt", src_);
-    EXPECT_EQ(block.run(), 0);
+    EXPECT_EQ(block.run(), QVN_RUN_FAILED);
     ASSERT_EQ(cb.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED}) << "refused before anything else";
     expectUnchanged("damaged archive");
 }
 
-TEST_F(AtomicAdd, AnUnreadableFileIsSkippedAndTheRestAdded)
+// A file that changes between gathering and reading is skipped with what
+// happened to it, and the rest is added. Regression: a file that shrank was
+// skipped with the system's "Input/output error".
+TEST_F(AtomicAdd, AFileThatChangedBeforeItWasReadIsSkippedAndTheRestAdded)
 {
-    write(src_ + "gone.txt", "x");
-    ScriptedCallback cb;
-    // The file goes between gathering and reading.
-    cb.answer = [this](TZEDCallbackInfo& info) {
-        if (info.messageCode == QVN_MSG_BATCH_SIZE)
-            std::filesystem::remove(host(src_ + "gone.txt"));
-        return QVN_CALLBACK_GO_ON;
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change; // on the host file
+        int detail;
+        const char* reason;
+    } cases[] = {
+        {"removed", [](const std::string& file) { std::filesystem::remove(file); }, ENOENT,
+         "No such file or directory"},
+        {"shrunk", [](const std::string& file) { std::filesystem::resize_file(file, 10); }, QVN_READ_CHANGED,
+         "it changed while it was read"},
     };
-    ZipBlock block(cb, zip_);
-    block.spec("gone.txt", src_).spec("small.txt", src_);
-    EXPECT_EQ(block.run(), 1);
-    EXPECT_EQ(cb.skips(), std::vector<std::string>{"gone.txt:8"});
-    EXPECT_EQ(cb.of(QVN_MSG_SKIPPED)[0].value >> 8, ENOENT);
-    ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
-    EXPECT_EQ(cb.of(QVN_MSG_TRACE)[0].text, "gone.txt: cannot read (No such file or directory)");
-    EXPECT_EQ(listing(zip_), (std::vector<std::string>{"first.txt 8", "small.txt 0", "comment:"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host(zip_));
+        write(src_ + "changing.txt", sampleText(100000, 4));
+        ScriptedCallback cb;
+        cb.answer = [&](TZEDCallbackInfo& info) {
+            if (info.messageCode == QVN_MSG_BATCH_SIZE)
+                c.change(host(src_ + "changing.txt"));
+            return QVN_CALLBACK_GO_ON;
+        };
+        ZipBlock block(cb, zip_);
+        block.spec("changing.txt", src_).spec("small.txt", src_);
+        EXPECT_EQ(block.run(), 1);
+        EXPECT_EQ(cb.skips(), std::vector<std::string>{"changing.txt:8"});
+        EXPECT_EQ(cb.of(QVN_MSG_SKIPPED)[0].value >> 8, c.detail);
+        ASSERT_EQ(cb.of(QVN_MSG_TRACE).size(), 1u);
+        EXPECT_EQ(cb.of(QVN_MSG_TRACE)[0].text, std::string("changing.txt: cannot read (") + c.reason + ")");
+        EXPECT_EQ(listing(zip_), (std::vector<std::string>{"small.txt 0", "comment:"}));
+    }
 }
 
 } // namespace

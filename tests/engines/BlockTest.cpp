@@ -21,7 +21,7 @@ TEST_F(Blocks, AWrongVersionOrCheckIsRefusedWithAFailureReport)
         zip.spec("*.*", src_);
         zip.params.version = version;
         zip.params.check = check;
-        EXPECT_EQ(zip.run(), 0);
+        EXPECT_EQ(zip.run(), QVN_RUN_FAILED) << "a failure a caller sees without message 12";
         ASSERT_EQ(add.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
         EXPECT_NE(add.messages[0].text.find("the parameter block has version"), std::string::npos);
         EXPECT_FALSE(exists(zip_));
@@ -30,7 +30,7 @@ TEST_F(Blocks, AWrongVersionOrCheckIsRefusedWithAFailureReport)
         UnzBlock unz(extract, zip_, out_);
         unz.params.version = version;
         unz.params.check = check;
-        EXPECT_EQ(unz.run(), 0);
+        EXPECT_EQ(unz.run(), QVN_RUN_FAILED);
         EXPECT_EQ(extract.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
     }
 }

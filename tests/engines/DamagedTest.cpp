@@ -87,7 +87,7 @@ TEST_F(Damaged, NoArchiveAtAllFailsTheRun)
     for (const auto& content : contents) {
         write(zip_, content);
         ScriptedCallback cb;
-        EXPECT_EQ(extractAll(cb), 0);
+        EXPECT_EQ(extractAll(cb), QVN_RUN_FAILED);
         ASSERT_EQ(cb.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
         EXPECT_NE(cb.messages[0].text.find("not a ZIP archive"), std::string::npos) << cb.messages[0].text;
         EXPECT_TRUE(folderNames(out_).empty());

@@ -55,7 +55,7 @@ std::int32_t EngineTest::extractAll(ScriptedCallback& callback, const std::strin
 void EngineTest::expectRefusedByBothEngines(const std::string& reason)
 {
     ScriptedCallback extract;
-    EXPECT_EQ(extractAll(extract), 0);
+    EXPECT_EQ(extractAll(extract), QVN_RUN_FAILED);
     ASSERT_EQ(extract.codes(), std::vector<std::uint32_t>{QVN_MSG_RUN_FAILED});
     EXPECT_NE(extract.messages[0].text.find(reason), std::string::npos) << extract.messages[0].text;
     EXPECT_TRUE(folderNames(out_).empty());
@@ -63,7 +63,7 @@ void EngineTest::expectRefusedByBothEngines(const std::string& reason)
     write(src_ + "new.txt", "new");
     const std::string before = read(zip_);
     ScriptedCallback add;
-    EXPECT_EQ(addAll(add), 0);
+    EXPECT_EQ(addAll(add), QVN_RUN_FAILED);
     ASSERT_EQ(add.codes().back(), QVN_MSG_RUN_FAILED);
     EXPECT_NE(add.messages.back().text.find(reason), std::string::npos) << add.messages.back().text;
     EXPECT_TRUE(read(zip_) == before);

@@ -10,7 +10,28 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Limits : public EngineTest {};
+class Limits : public EngineTest {
+protected:
+    // An archive of two entries with ZIP64 records everywhere, then patched
+    // by Python code on d (its bytes), c (its first central header) and e
+    // (its ZIP64 end record).
+    void writeZip64Archive(const std::string& patch)
+    {
+        std::filesystem::remove(host(zip_));
+        ASSERT_EQ(python("import zipfile, struct\n"
+                         "p = '" + peer(zip_) + "'\n"
+                         "z = zipfile.ZipFile(p, 'w')\n"
+                         "z.writestr('a.txt', 'A' * 3000)\n"
+                         "z.writestr('b.txt', 'B' * 3000)\n"
+                         "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\n"
+                         "z.close()\n"
+                         "d = bytearray(open(p, 'rb').read())\n"
+                         "c = d.find(b'PK\\x01\\x02')\n"
+                         "e = d.find(b'PK\\x06\\x06')\n" +
+                         patch + "open(p, 'wb').write(d)\n"),
+                  0);
+    }
+};
 
 TEST_F(Limits, AFileOf2GiBIsNotAdded)
 {
@@ -43,15 +64,70 @@ TEST_F(Limits, AnEntryDeclaring2GiBIsNotExtracted)
     EXPECT_EQ(folderNames(out_), Lines{"ok.txt"});
 }
 
-// ZIP64 records are read where their values fit; beyond 2 GiB - 1 the
-// archive is refused, by the extract and by an add into it.
+// Regression: files that fit one by one but not together were refused as
+// "over 2 GiB": the notice says that the run would pass 2 GiB with them.
+TEST_F(Limits, FilesThatWouldTakeTheRunPast2GiBAreNamedAsSuch)
+{
+    for (const char* name : {"first.bin", "second.bin"}) {
+        write(src_ + name, "");
+        std::filesystem::resize_file(host(src_ + name), 1100LL << 20); // sparse
+    }
+    ScriptedCallback add;
+    add.answer = stopAt(QVN_MSG_BEGIN_FILE); // nothing need be read
+    ZipBlock block(add, zip_);
+    block.spec("*.bin", src_);
+    EXPECT_EQ(block.run(), 0);
+    ASSERT_EQ(add.skips(), Lines{"second.bin:6"});
+    EXPECT_EQ(add.of(QVN_MSG_SKIPPED)[0].value >> 8, QVN_UNSUPPORTED_ARCHIVE_LIMIT);
+
+    ASSERT_EQ(python("import zipfile, struct\n"
+                     "p = '" + peer(zip_) + "'\n"
+                     "with zipfile.ZipFile(p, 'w') as z:\n"
+                     "    z.writestr('first.txt', 'x')\n"
+                     "    z.writestr('second.txt', 'y')\n"
+                     "d = bytearray(open(p, 'rb').read())\n"
+                     "c = d.find(b'PK\\x01\\x02')\n"
+                     "while c >= 0:\n"
+                     "    struct.pack_into('<I', d, c + 24, 1100 << 20)\n"
+                     "    c = d.find(b'PK\\x01\\x02', c + 1)\n"
+                     "open(p, 'wb').write(d)\n"),
+              0);
+    ScriptedCallback extract;
+    extract.answer = stopAt(QVN_MSG_BEGIN_FILE);
+    extractAll(extract);
+    ASSERT_EQ(extract.skips(), Lines{"second.txt:6"});
+    EXPECT_EQ(extract.of(QVN_MSG_SKIPPED)[0].value >> 8, QVN_UNSUPPORTED_RUN_LIMIT);
+}
+
+// Regression: an archive holding one entry over 2 GiB was refused as a
+// whole. The extract leaves that entry out by name and extracts the others;
+// an add into it is refused, the archive left as it is.
+TEST_F(Limits, AnEntryOver2GiBIsLeftOutByName)
+{
+    writeZip64Archive("struct.pack_into('<Q', d, c + 46 + 5 + 4, 3 << 30)\n"); // a.txt's size
+    ScriptedCallback extract;
+    EXPECT_EQ(extractAll(extract), 1);
+    ASSERT_EQ(extract.skips(), Lines{"a.txt:6"});
+    EXPECT_EQ(extract.of(QVN_MSG_SKIPPED)[0].value >> 8, QVN_UNSUPPORTED_SIZE);
+    EXPECT_EQ(folderNames(out_), Lines{"b.txt"});
+
+    write(src_ + "new.txt", "new");
+    const std::string before = read(zip_);
+    ScriptedCallback add;
+    EXPECT_EQ(addAll(add), QVN_RUN_FAILED);
+    EXPECT_NE(add.messages.back().text.find("holds an entry larger than 2 GiB"), std::string::npos)
+        << add.messages.back().text;
+    EXPECT_TRUE(read(zip_) == before);
+}
+
+// ZIP64 records are read where their values fit; an entry count or an offset
+// beyond 2 GiB - 1 refuses the archive, by the extract and by an add into it.
 TEST_F(Limits, Zip64ValuesBeyond2GiBRefuseTheArchive)
 {
     const struct {
         const char* kind;
-        const char* patch; // on d, the archive; c, its first central header; e, its ZIP64 end record
+        const char* patch;
     } cases[] = {
-        {"an entry's size", "struct.pack_into('<Q', d, c + 46 + 5 + 4, 3 << 30)\n"},
         {"the entry count", "struct.pack_into('<QQ', d, e + 24, 3 << 30, 3 << 30)\n"
                             "struct.pack_into('<HH', d, len(d) - 14, 0xFFFF, 0xFFFF)\n"},
         {"the directory's offset", "struct.pack_into('<Q', d, e + 48, 5 << 30)\n"
@@ -59,19 +135,7 @@ TEST_F(Limits, Zip64ValuesBeyond2GiBRefuseTheArchive)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.kind);
-        std::filesystem::remove(host(zip_));
-        ASSERT_EQ(python("import zipfile, struct\n"
-                         "p = '" + peer(zip_) + "'\n"
-                         "z = zipfile.ZipFile(p, 'w')\n"
-                         "z.writestr('a.txt', 'A' * 3000)\n"
-                         "z.writestr('b.txt', 'B' * 3000)\n"
-                         "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\n"
-                         "z.close()\n"
-                         "d = bytearray(open(p, 'rb').read())\n"
-                         "c = d.find(b'PK\\x01\\x02')\n"
-                         "e = d.find(b'PK\\x06\\x06')\n" +
-                         test.patch + "open(p, 'wb').write(d)\n"),
-                  0);
+        writeZip64Archive(test.patch);
         expectRefusedByBothEngines("larger than 2 GiB");
     }
 }

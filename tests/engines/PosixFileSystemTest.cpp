@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -141,6 +142,8 @@ TEST_F(HostileNames, LinksAreNotExtractedNorFollowed)
     UnzBlock block(cb, zip_, out_);
     EXPECT_EQ(block.run(), 1);
     EXPECT_EQ(cb.skips(), (Lines{"symlink:6", "link/x.txt:9"}));
+    // Regression: the reason was the system's "not a directory".
+    EXPECT_EQ(cb.of(QVN_MSG_SKIPPED)[1].value >> 8, ELOOP) << "a link in the way";
     EXPECT_EQ(folderNames("C:\\outside"), Lines{"target.txt"});
     EXPECT_EQ(read("C:\\outside\\target.txt"), "untouched");
     // The link itself was replaced by the file.

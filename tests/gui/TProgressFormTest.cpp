@@ -77,17 +77,20 @@ TEST(TProgressForm, EnterPressesCancel)
     EXPECT_FALSE(form.isVisible());
 }
 
-// The dialog stands for the run: only Cancel ends it.
-TEST(TProgressForm, CloseBoxAndEscapeDoNothing)
+// Regression: the close box did nothing. It hides the dialog and cancels
+// nothing; Escape does nothing.
+TEST(TProgressForm, CloseBoxOnlyHidesTheDialog)
 {
     int cancels = 0;
     TProgressForm form("qvnlink", nullptr, [&] { ++cancels; });
     form.show();
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.close());
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(cancels, 0);
+    form.show();
+    EXPECT_TRUE(form.isVisible()) << "the run's callback shows it again after a question";
 }
 
 TEST(TProgressForm, ThroughTheUiServices)

@@ -22,12 +22,19 @@ TProgressForm* progressForm()
     return nullptr;
 }
 
-TEST(TZipUnderQt, CancelButtonStopsTheRun)
+// Five small files in C:\src.
+std::string writeSources(test::TempDrive& drive)
 {
-    test::TempDrive drive;
     const std::string c = drive.mapDrive('C');
     for (int i = 0; i < 5; ++i)
         test::TempDrive::writeFile(c + "/src/f" + std::to_string(i) + ".txt", std::string(1000, 'x'));
+    return c;
+}
+
+TEST(TZipUnderQt, CancelButtonStopsTheRun)
+{
+    test::TempDrive drive;
+    const std::string c = writeSources(drive);
     // An archive that is there before the add (one the add creates and
     // leaves empty is removed).
     test::TempDrive::writeFile(c + "/a.zip", std::string("PK\5\6", 4) + std::string(18, '\0'));
@@ -51,6 +58,31 @@ TEST(TZipUnderQt, CancelButtonStopsTheRun)
     EXPECT_EQ(shownName, "wait ...") << "the name follows once the event has run";
     EXPECT_EQ(test::TempDrive::readFile(c + "/a.zip"), before);
     EXPECT_EQ(zip.ProgressForm, nullptr);
+    EXPECT_EQ(progressForm(), nullptr);
+}
+
+// Regression: the close box did nothing. It hides the dialog and the run
+// goes on to its end.
+TEST(TZipUnderQt, CloseBoxHidesTheDialogAndTheRunGoesOn)
+{
+    test::TempDrive drive;
+    writeSources(drive);
+    QtUiServices ui("qvnlink");
+    zip::TZip zip(ui);
+    zip.OpenZipFile("C:\\a.zip");
+    bool closed = false;
+    zip.OnZEDBeginFileEvent = [&](zip::TZip&, const std::string&, std::int32_t, std::int32_t, std::int32_t) {
+        if (TProgressForm* form = progressForm(); form != nullptr && !closed) {
+            QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
+            closed = true;
+        }
+    };
+    zip.AddBaseDir = "C:\\src";
+    zip.FileSpecs = {"*.*"};
+    EXPECT_EQ(zip.Add(), 5);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(zip.CancelRequested);
+    EXPECT_EQ(zip.FileInfos.size(), 5U);
     EXPECT_EQ(progressForm(), nullptr);
 }
 

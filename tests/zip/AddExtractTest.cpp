@@ -8,6 +8,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zip/TZip.h"
+#include "zip/ZipFixture.h"
 
 // Add and extract through the real engine libraries.
 namespace qvn::zip {
@@ -239,6 +240,23 @@ TEST_F(Engines, AddPreconditions)
     ui.expectMessage("No files have been selected.");
     EXPECT_EQ(zip.Add(), 0);
     EXPECT_EQ(ui.messages().size(), 2U);
+}
+
+// Regression: the end-record signature in an archive's comment was taken as
+// its end record; an add then wrote the new file alone, the old entries and
+// the comment gone.
+TEST_F(Engines, AnAddKeepsTheEntriesAndCommentOfAnArchiveWhoseCommentHoldsTheSignature)
+{
+    const std::string comment = "x" + std::string("PK\5\6", 4) + std::string(30, '\0');
+    TempDrive::writeFile(c + "/out/a.zip", test::FixtureArchive{{{"old.txt", "old"}}, "", comment}.bytes());
+    TZip zip(ui);
+    EXPECT_EQ(addTree(zip), 3);
+    std::vector<std::string> names;
+    for (const TFileInfo& info : zip.FileInfos)
+        names.push_back(info.FileName);
+    EXPECT_EQ(names, (std::vector<std::string>{"old.txt", "a.txt", "sub\\b.bin", "sub\\deeper\\c.txt"}));
+    // The block carries the comment as a text: up to its first NUL.
+    EXPECT_EQ(zip.EOCH.Comment, comment.substr(0, comment.find('\0')));
 }
 
 } // namespace

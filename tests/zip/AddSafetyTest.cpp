@@ -142,7 +142,8 @@ TEST_F(AddSafety, TheOldArchiveIsKeptAsALinkBesideIt)
     zip.AddBaseDir = "C:\\src";
     zip.FileSpecs = {"new.txt"};
     EXPECT_EQ(zip.Add(), 1);
-    ASSERT_EQ(duringRun.size(), 4U) << "the archive, its second name, the new archive and src";
+    ASSERT_EQ(duringRun.size(), 5U) << "the archive, its second name, its lock, the new archive and src";
+    EXPECT_EQ(duringRun.count("a.zip.lock"), 1U);
     EXPECT_NE(inodeOf(c + "/a.zip"), before) << "replaced by a rename";
     EXPECT_EQ(TempDrive::namesIn(c), (Names{"a.zip", "src"}));
     EXPECT_EQ(fs::hard_link_count(c + "/a.zip"), 1U);

@@ -73,7 +73,7 @@ protected:
                 zip.ZipFileName = "C:\\a.zip";
                 EXPECT_TRUE(loadedEngines().LoadUnzDll());
                 UnzRunBlock block(zip, "C:\\out\\");
-                runEngine(zip, false, [&] { return loadedEngines().UnzDllExec(block.params()); });
+                raiseRunFailure(zip, runEngine(zip, false, [&] { return loadedEngines().UnzDllExec(block.params()); }));
             } else {
                 zip.OpenZipFile("C:\\a.zip");
                 zip.ExtractBaseDir = "C:\\out";

@@ -136,7 +136,6 @@ TEST_F(DirectoryReader, EntriesAsStored)
 // the comment it keeps.
 TEST_F(DirectoryReader, FindsTheDirectory)
 {
-    const std::string signature("PK\5\6", 4);
     const struct {
         const char* defect;
         FixtureArchive archive;
@@ -146,10 +145,6 @@ TEST_F(DirectoryReader, FindsTheDirectory)
         {"no comment", {{{"a.txt", "1"}, {"b.txt", "2"}}}, "a.txt|b.txt", ""},
         {"prefix ahead of the archive", {{{"a.txt", "1"}}, std::string(5000, 'S')}, "a.txt", ""},
         {"comment", {{{"a.txt", "1"}}, "", "hello there"}, "a.txt", "hello there"},
-        {"comment holding the end signature",
-         {{{"a.txt", "1"}}, "", "x" + signature + std::string(30, '\0')},
-         "",
-         ""},
         // The scan stopped 65535 bytes before the end: longer comments failed.
         {"the longest comment", {{{"a.txt", "1"}}, "", std::string(65535, 'c')}, "a.txt",
          std::string(65535, 'c')},
@@ -158,19 +153,46 @@ TEST_F(DirectoryReader, FindsTheDirectory)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.defect);
         write(test.archive.bytes());
-        if (test.expectedNames.empty()) {
-            // The occurrence nearest the end wins: a record inside the
-            // comment is taken, which here claims no entries.
-            zip.OpenZipFile("C:\\a.zip");
-            EXPECT_EQ(zip.EOCH.Position, static_cast<std::int32_t>(test.archive.bytes().size() - 34));
-            EXPECT_TRUE(zip.FileInfos.empty());
-            continue;
-        }
         zip.OpenZipFile("C:\\a.zip");
         EXPECT_EQ(names(), test.expectedNames);
         EXPECT_EQ(zip.EOCH.Comment, test.expectedComment);
         EXPECT_EQ(zip.EOCH.Position,
                   static_cast<std::int32_t>(test.archive.bytes().size() - 22 - test.archive.comment.size()));
+    }
+}
+
+// Regression: the backward scan took the first end-record signature it met,
+// inside a comment too: the archive then listed no entries, and an add wrote
+// an archive of the new file alone. A record counts only where its central
+// directory is.
+TEST_F(DirectoryReader, SignaturesThatAreNoEndRecordAreSkipped)
+{
+    const std::string signature("PK\5\6", 4);
+    const std::string emptyRecord = signature + std::string(18, '\0');
+    const std::string innerArchive = FixtureArchive{{{"inner.txt", "i"}}}.bytes();
+    const FixtureArchive plain{{{"a.txt", "1"}, {"b.txt", "2"}}};
+    const std::string ownRecord = plain.bytes().substr(plain.bytes().size() - 22);
+    const struct {
+        const char* defect;
+        FixtureArchive archive;
+    } cases[] = {
+        {"comment-holding-an-empty-end-record",
+         {plain.entries, "", "x" + emptyRecord + std::string(30, '\0')}},
+        {"comment-ending-in-an-empty-end-record", {plain.entries, "", "backup of 2024 " + emptyRecord}},
+        {"comment-holding-a-typed-signature", {plain.entries, "", "see " + signature + "here, and more text"}},
+        {"comment-ending-in-a-copy-of-the-end-record", {plain.entries, "", ownRecord}},
+        {"comment-ending-in-a-truncated-copy", {plain.entries, "", "note " + ownRecord.substr(0, 15)}},
+        {"last-entry-holding-an-archive", {{{"a.txt", "1"}, {"b.zip", innerArchive}}, "", "archives inside"}},
+        {"last-entry-holding-an-end-record-at-its-end", {{{"a.txt", "1"}, {"b.bin", "data" + emptyRecord}}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.defect);
+        const std::string bytes = test.archive.bytes();
+        write(bytes);
+        zip.OpenZipFile("C:\\a.zip");
+        EXPECT_EQ(zip.FileInfos.size(), test.archive.entries.size());
+        EXPECT_EQ(zip.EOCH.Comment, test.archive.comment);
+        EXPECT_EQ(zip.EOCH.Position, static_cast<std::int32_t>(bytes.size() - 22 - test.archive.comment.size()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "platform/Error.h"
 #include "support/ScriptedUi.h"
@@ -104,7 +105,7 @@ TEST_F(FakeEngine, ErrorInTheCallbackIsRaisedAfterTheRunAndUndoesIt)
     engines.runZip = [this](TZipExecParams& params) {
         replaceArchive(c + "/a.zip", "written after all");
         EXPECT_EQ(tell(params.caller, 2, 10), -1);
-        return 0;
+        return 1; // its count: the archive it wrote is in place
     };
     EXPECT_THROW(zip.Add(), platform::FileError);
     EXPECT_EQ(TempDrive::readFile(c + "/a.zip"), original.bytes());
@@ -118,10 +119,9 @@ TEST_F(FakeEngine, ErrorInTheCallbackIsRaisedAfterTheRunAndUndoesIt)
 // with the engine's reason; the archive is as it was.
 TEST_F(FakeEngine, ARunFailureIsRaisedWithItsReason)
 {
-    engines.runZip = [this](TZipExecParams& params) {
-        replaceArchive(c + "/a.zip", "written after all");
+    engines.runZip = [](TZipExecParams& params) {
         EXPECT_EQ(tell(params.caller, QVN_MSG_RUN_FAILED, ENOSPC, "cannot write the new archive"), 0);
-        return 0;
+        return QVN_RUN_FAILED;
     };
     try {
         zip.Add();
@@ -142,7 +142,7 @@ TEST_F(FakeEngine, ARunFailureIsRaisedWithItsReason)
     engines.runZip = [this](TZipExecParams& params) {
         ui.pressCancel();
         EXPECT_EQ(tell(params.caller, QVN_MSG_RUN_FAILED), -1);
-        return 0;
+        return QVN_RUN_FAILED;
     };
     EXPECT_THROW(
         {
@@ -158,9 +158,24 @@ TEST_F(FakeEngine, ARunFailureIsRaisedWithItsReason)
 
     engines.runUnz = [](TUnzExecParams& params) {
         tell(params.caller, QVN_MSG_RUN_FAILED, 0, "this is not a ZIP archive");
-        return 0;
+        return QVN_RUN_FAILED;
     };
     EXPECT_THROW(zip.Extract(), ZipException);
+}
+
+// A run that failed put nothing in place: when the archive differs after it,
+// another program replaced it meanwhile (the engine refuses to replace it
+// then), and its archive is not replaced by the old one either.
+TEST_F(FakeEngine, AnArchiveAnotherProgramReplacedDuringAFailedRunStays)
+{
+    engines.runZip = [this](TZipExecParams& params) {
+        replaceArchive(c + "/a.zip", "another program's archive");
+        tell(params.caller, QVN_MSG_RUN_FAILED, 0, "the archive was replaced or changed by another program");
+        return QVN_RUN_FAILED;
+    };
+    EXPECT_THROW(zip.Add(), ZipException);
+    EXPECT_EQ(TempDrive::readFile(c + "/a.zip"), "another program's archive");
+    EXPECT_EQ(TempDrive::namesIn(c), (std::set<std::string>{"a.zip"})) << "no second name, no lock left behind";
 }
 
 // A restore that is refused deletes nothing: the archive stays as the engine

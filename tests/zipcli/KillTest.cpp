@@ -1,7 +1,8 @@
 // A kill at any moment of an add, of a cancelled add or of its restore
-// leaves the archive byte for byte the old one or the new one. The real
-// qvnzip runs as a child process and stops itself at a chosen system call
-// (the fault points preloaded into it); the test kills it there.
+// leaves the archive byte for byte the old one or the new one, and the lock
+// it held is taken over by the next add. The real qvnzip runs as a child
+// process and stops itself at a chosen system call (the fault points
+// preloaded into it); the test kills it there, or acts and lets it go on.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,9 +11,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "support/TempDrive.h"
@@ -26,7 +29,17 @@ using test::TempDrive;
 
 struct Ending {
     bool killed = false;
-    int status = -1; // the exit status when it ended on its own
+    int status = -1;    // the exit status when it ended on its own
+    std::string errors; // what it wrote to its error stream
+};
+
+// One qvnzip add into backups/a.zip of a folder's files.
+struct AddRun {
+    std::string faultPoints;
+    std::string folder = "old";
+    std::vector<std::string> more; // further arguments
+    // Called when it stops at a fault point: true lets it go on, false kills it.
+    std::function<bool()> atStop;
 };
 
 class Kill : public ::testing::Test {
@@ -63,53 +76,71 @@ protected:
     // fault points; killed when it stops. Every wait is bounded.
     Ending add(const std::string& faultPoints, const std::string& folder = "old")
     {
+        return addWith(AddRun{faultPoints, folder, {}, {}});
+    }
+
+    Ending addWith(const AddRun& run)
+    {
         const std::string qvnzip = platform::executableDirectory() + "/qvnzip";
         const std::string preload = platform::executableDirectory() + "/libqvn_fault_points.so";
+        const std::string errors = root + "/errors-" + std::to_string(++runs);
+        std::vector<std::string> arguments{"qvnzip", "add", "backups/a.zip", "--base", run.folder};
+        arguments.insert(arguments.end(), run.more.begin(), run.more.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(root.c_str()) != 0)
                 ::_exit(126);
             ::setenv("QVNLINK_CONFIG", "/nonexistent/qvnlink.ini", 1);
             ::setenv("LD_PRELOAD", preload.c_str(), 1);
-            ::setenv("QVN_FAULT_POINTS", faultPoints.c_str(), 1);
+            ::setenv("QVN_FAULT_POINTS", run.faultPoints.c_str(), 1);
             // Under AddressSanitizer the preloaded library comes first.
             ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
             std::freopen("/dev/null", "r", stdin);
             std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            ::execl(qvnzip.c_str(), "qvnzip", "add", "backups/a.zip", "--base", folder.c_str(), nullptr);
+            std::freopen(errors.c_str(), "w", stderr);
+            ::execv(qvnzip.c_str(), argv.data());
             ::_exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         for (;;) {
             int status = 0;
             const pid_t done = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+            if (done == pid && WIFSTOPPED(status) && run.atStop && run.atStop()) {
+                ::kill(pid, SIGCONT);
+                continue;
+            }
             if (done == pid && WIFSTOPPED(status)) {
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
-                return {true, -1};
+                return {true, -1, TempDrive::readFile(errors)};
             }
             if (done == pid)
-                return {false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+                return {false, WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDrive::readFile(errors)};
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
                 ADD_FAILURE() << "qvnzip neither stopped nor ended";
-                return {true, -1};
+                return {true, -1, {}};
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 
     // What a kill leaves: the old or the new archive, and at most the
-    // temporary files of the run beside it (never a half-written archive).
+    // temporary files of the run and the lock it held beside it (never a
+    // half-written archive).
     void expectOldOrNew(const std::string& moment)
     {
         const std::string bytes = TempDrive::readFile(root + "/backups/a.zip");
         EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << moment << ": " << bytes.size() << " bytes";
         for (const auto& entry : fs::directory_iterator(root + "/backups")) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "a.zip" || (name.starts_with("zzz") && name.ends_with(".tmp"))) << moment << ": " << name;
+            EXPECT_TRUE(name == "a.zip" || name == "a.zip.lock" || (name.starts_with("zzz") && name.ends_with(".tmp")))
+                << moment << ": " << name;
         }
     }
 
@@ -133,6 +164,7 @@ protected:
     std::string root = drive.root();
     std::string oldBytes;
     std::string newBytes;
+    int runs = 0;
 };
 
 TEST_F(Kill, AnyMomentOfAnAddLeavesTheOldOrTheNewArchive)
@@ -212,6 +244,53 @@ TEST_F(Kill, WithoutLinksTheOldArchiveIsKeptAsACopy)
     EXPECT_EQ(add(cancel, "src").status, Interrupted);
     EXPECT_TRUE(TempDrive::readFile(root + "/backups/a.zip") == oldBytes);
     EXPECT_EQ(TempDrive::namesIn(root + "/backups"), std::set<std::string>{"a.zip"});
+}
+
+// Regression: two adds into one archive at once lost the files of one of
+// them. An add holds the archive's lock from before it reads the archive
+// until the archive is in place; a second add waits a bounded time and then
+// fails with its reason, the archive untouched. The lock of an add killed
+// while it held it is taken over by the next one.
+TEST_F(Kill, ASecondAddWaitsForTheLockAndAKilledHoldersLockIsTakenOver)
+{
+    reset();
+    Ending second;
+    const Ending first = addWith(AddRun{"renameat:1:stop", "src", {}, [&] {
+                                        second = addWith(AddRun{{}, "old", {"--lock-wait", "1"}, {}});
+                                        return false;
+                                    }});
+    EXPECT_TRUE(first.killed);
+    EXPECT_EQ(second.status, Failed);
+    EXPECT_NE(second.errors.find("archive in use by another run"), std::string::npos) << second.errors;
+    EXPECT_TRUE(TempDrive::readFile(root + "/backups/a.zip") == oldBytes);
+    expectOldOrNew("killed while it held the lock");
+
+    const Ending next = addWith(AddRun{{}, "src", {"--lock-wait", "1"}, {}});
+    EXPECT_EQ(next.status, 0) << next.errors;
+    EXPECT_TRUE(TempDrive::readFile(root + "/backups/a.zip") == newBytes);
+    EXPECT_EQ(TempDrive::namesIn(root + "/backups").count("a.zip.lock"), 0U) << "the lock gone with the add";
+}
+
+// Regression: an add renamed its archive over one that another program had
+// put in place meanwhile. Right before its rename it checks that the archive
+// is still the file it read, and fails rather than replace a newer one.
+TEST_F(Kill, AnArchiveReplacedDuringTheAddIsLeftAsTheOtherProgramMadeIt)
+{
+    const std::string theirs = "another program's archive";
+    const auto replace = [&] {
+        TempDrive::writeFile(root + "/backups/theirs", theirs);
+        fs::rename(root + "/backups/theirs", root + "/backups/a.zip");
+        return true;
+    };
+    for (const char* moment : {"fsync:1:stop", "pwrite:1:stop"}) {
+        SCOPED_TRACE(moment);
+        reset();
+        const Ending ending = addWith(AddRun{moment, "src", {}, replace});
+        EXPECT_EQ(ending.status, Failed);
+        EXPECT_NE(ending.errors.find("replaced or changed by another program"), std::string::npos) << ending.errors;
+        EXPECT_EQ(TempDrive::readFile(root + "/backups/a.zip"), theirs);
+        EXPECT_EQ(TempDrive::namesIn(root + "/backups"), std::set<std::string>{"a.zip"});
+    }
 }
 
 } // namespace

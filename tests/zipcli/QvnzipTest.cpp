@@ -9,6 +9,7 @@
 
 #include "platform/FileSystem.h"
 #include "support/TempDrive.h"
+#include "zip/ZipFixture.h"
 
 // qvnzip end to end: its flags, its test command, its exit statuses, and
 // archives exchanged with Info-ZIP and 7-Zip.
@@ -201,7 +202,7 @@ TEST_F(Qvnzip, TestChecksEveryEntryAndWritesNothing)
     const auto before = treeOf(root);
     Outcome good = run("qvnzip test out.zip");
     EXPECT_EQ(good.status, 0);
-    EXPECT_EQ(good.output, "No errors in 4 entries of " + platform::pathTextOf(root + "/out.zip") + ".\n");
+    EXPECT_EQ(good.output, "No errors in 4 entries of out.zip.\n");
 
     // One byte of b.bin's compressed data changed.
     std::string archive = TempDrive::readFile(root + "/out.zip");
@@ -211,7 +212,7 @@ TEST_F(Qvnzip, TestChecksEveryEntryAndWritesNothing)
     expectRun("qvnzip test damaged.zip", 1, "\"sub/b.bin\": damaged\n1 failed, 3 good");
 
     ASSERT_EQ(run("PW=sekret qvnzip add locked.zip --base src --password-env PW a.txt").status, 0);
-    expectRun("qvnzip test locked.zip", 1, "\"a.txt\": wrong or no password");
+    expectRun("qvnzip test locked.zip", 1, "\"a.txt\": no password was given");
     EXPECT_EQ(run("PW=wrong qvnzip test locked.zip --password-env PW").status, 1);
     EXPECT_EQ(run("PW=sekret qvnzip test locked.zip --password-env PW").status, 0);
 
@@ -267,8 +268,14 @@ TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
     EXPECT_EQ(run("PW=sekret qvnzip add locked.zip --base src --password-env PW a.txt").status, 0);
     EXPECT_EQ(run("unzip -P sekret -t locked.zip").status, 0);
     fs::create_directories(root + "/dest");
-    // Without a terminal the password question takes its default: skipped.
-    expectRun("qvnzip extract locked.zip --dest dest", 1, "qvnzip: skipped \"a.txt\": wrong or no password\n");
+    // Without a terminal no password is asked for: skipped, and why.
+    expectRun("qvnzip extract locked.zip --dest dest", 1, "qvnzip: skipped \"a.txt\": no password was given\n");
+    EXPECT_FALSE(fs::exists(root + "/dest/a.txt"));
+    // Regression: a wrong password from the environment gave a prompt nobody
+    // could answer, then "No password was entered".
+    const Outcome wrong = run("PW=wrong qvnzip extract locked.zip --dest dest --password-env PW");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.output, "qvnzip: skipped \"a.txt\": wrong password\n");
     EXPECT_FALSE(fs::exists(root + "/dest/a.txt"));
     EXPECT_EQ(run("PW=sekret qvnzip extract locked.zip --dest dest --password-env PW").status, 0);
     EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
@@ -280,6 +287,57 @@ TEST_F(Qvnzip, PasswordNeverFromTheCommandLine)
     TempDrive::writeFile(root + "/answer", "sekret\n");
     EXPECT_EQ(run("qvnzip extract locked.zip --dest dest --password-prompt", "answer").status, 0);
     EXPECT_EQ(TempDrive::readFile(root + "/dest/a.txt"), "alpha\n");
+}
+
+// Regression: messages named archives by path texts the user never typed
+// (Z:\tmp\...), broke lines, and left out which archive a damaged directory
+// was in.
+TEST_F(Qvnzip, MessagesNameFilesAsTypedOnOneLine)
+{
+    ASSERT_EQ(run("qvnzip add out.zip --base src a.txt").status, 0);
+    std::string damaged = TempDrive::readFile(root + "/out.zip");
+    damaged[damaged.rfind("PK\1\2", std::string::npos) + 3] = 'X';
+    TempDrive::writeFile(root + "/damaged.zip", damaged);
+    TempDrive::writeFile(root + "/bad.zip", "not an archive");
+    const struct {
+        const char* command;
+        const char* output;
+    } cases[] = {
+        {"qvnzip list bad.zip", "qvnzip: \"bad.zip\" is not a valid Zip file.\n"},
+        {"qvnzip list damaged.zip", "qvnzip: Error reading CentralFileHeader. (\"damaged.zip\")\n"},
+        {"qvnzip test ./damaged.zip", "qvnzip: Error reading CentralFileHeader. (\"./damaged.zip\")\n"},
+        {"qvnzip extract out.zip --dest nowhere", "qvnzip: Unable to extract files to:\n\"nowhere\"\n"},
+        {"qvnzip add missing/x.zip --base src",
+         "qvnzip: Unable to create \"missing/x.zip\" (No such file or directory)\n"},
+    };
+    for (const auto& test : cases) {
+        const Outcome outcome = run(test.command);
+        EXPECT_EQ(outcome.status, 2) << test.command;
+        EXPECT_TRUE(contains(outcome.output, test.output)) << test.command << ":\n" << outcome.output;
+        EXPECT_FALSE(contains(outcome.output, "Z:\\")) << test.command << ":\n" << outcome.output;
+    }
+}
+
+// Regression: an archive holding one entry over 2 GiB (8 MB of deflated
+// zeros, say) was refused as a whole, "larger than 2 GiB". The entry is
+// named and left out, the others extracted.
+TEST_F(Qvnzip, AnEntryOverTwoGibibytesIsNamedAndTheOthersExtracted)
+{
+    std::string zip64Size;
+    test::put16(zip64Size, 0x0001);
+    test::put16(zip64Size, 8);
+    test::put32(zip64Size, 0xC0000000U); // 3 GiB
+    test::put32(zip64Size, 0);
+    std::string bytes = test::FixtureArchive{{{"small.txt", "small"}, {"big.bin", "data", 0, zip64Size}}}.bytes();
+    const std::size_t bigHeader = bytes.rfind("PK\1\2", std::string::npos);
+    bytes.replace(bigHeader + 24, 4, "\xFF\xFF\xFF\xFF"); // its size: in the ZIP64 field
+    TempDrive::writeFile(root + "/big.zip", bytes);
+
+    expectRun("qvnzip list big.zip", 0, "2 entries");
+    fs::create_directories(root + "/dest");
+    expectRun("qvnzip extract big.zip -d dest", 1, "qvnzip: skipped \"big.bin\": over 2 GiB\n");
+    EXPECT_EQ(treeOf(root + "/dest"), (std::map<std::string, std::string>{{"small.txt", "small"}}));
+    expectRun("qvnzip test big.zip", 1, "\"big.bin\": over 2 GiB\n1 failed, 1 good");
 }
 
 TEST_F(Qvnzip, ExitStatusesAndHelp)

@@ -7,6 +7,7 @@
 #include "HostFiles.h"
 #include "PkCrypto.h"
 #include "ZipRecords.h"
+#include "engines/EngineAbi.h"
 
 namespace qvn::engines {
 
@@ -22,12 +23,13 @@ Fd openForReading(const std::string& hostPath)
     return fd;
 }
 
-// Reads exactly size bytes at offset; a short read means the file changed.
+// Reads exactly size bytes at offset; a short read means the file shrank
+// since it was gathered.
 std::string readRange(int fd, std::int64_t offset, std::int64_t size)
 {
     std::string data(static_cast<std::size_t>(size), '\0');
     if (preadFull(fd, data.data(), data.size(), offset) != data.size())
-        throw IoError("the file changed while it was read", EIO);
+        throw IoError("the file changed while it was read", QVN_READ_CHANGED);
     return data;
 }
 

@@ -21,6 +21,37 @@ namespace qvn::engines {
 
 namespace {
 
+// The files an add never takes in: the archive and the lock file its caller
+// holds beside it.
+std::vector<host::Status> filesLeftOut(const std::string& hostArchive, const std::optional<host::Status>& archive)
+{
+    std::vector<host::Status> files;
+    if (archive)
+        files.push_back(*archive);
+    if (const auto lock = host::statusOf(hostArchive + QVN_ARCHIVE_LOCK_SUFFIX, false))
+        files.push_back(*lock);
+    return files;
+}
+
+// Raises IoError unless the archive is still the file the run read (the same
+// file, of the same size), or still absent: another program that replaced or
+// changed it meanwhile keeps what it made.
+void refuseIfReplaced(const std::string& hostArchive, const std::optional<host::Status>& read)
+{
+    const std::optional<host::Status> now = host::statusOf(hostArchive, true);
+    const bool same = read ? now && now->device == read->device && now->inode == read->inode && now->size == read->size
+                           : !now;
+    if (!same)
+        throw IoError("the archive was replaced or changed by another program while this run added to it; it is "
+                      "left as that program made it, and nothing was added");
+}
+
+// Why a file could not be read: the system's reason, or that it changed.
+std::string readFailureText(int detail)
+{
+    return detail == QVN_READ_CHANGED ? "it changed while it was read" : systemErrorMessage(detail);
+}
+
 // The archive as it is before the run: absent, or its directory.
 struct OldArchive {
     Fd fd;
@@ -49,6 +80,10 @@ OldArchive openOldArchive(const AddOptions& options)
         if (old.directory.disagreement)
             throw FormatError("cannot add to this archive: " + *old.directory.disagreement +
                               "; it is left as it is");
+        for (const EntryInfo& entry : old.directory.entries)
+            if (entry.size > kMaxSize || entry.compressedSize > kMaxSize)
+                throw FormatError("cannot add to this archive: it holds an entry larger than 2 GiB; it is left as it is",
+                                  0, entry.name);
     }
     return old;
 }
@@ -88,6 +123,8 @@ EntryInfo newEntry(const AddItem& item)
 {
     EntryInfo e;
     e.name = item.directory ? item.name + (item.name.ends_with('/') ? "" : "/") : item.name;
+    if (zipformat::takesUtf8Flag(e.name))
+        e.flags |= flag::Utf8;
     e.dosTime = toDosDateTime(item.modified);
     e.extra = extendedTimestamp(item.modified);
     e.externalAttributes =
@@ -102,7 +139,8 @@ public:
     std::int32_t run(const std::vector<AddSpec>& specs)
     {
         OldArchive old = openOldArchive(options_);
-        Gathered gathered = gatherFiles(specs, options_, old.exists ? std::optional(old.status) : std::nullopt);
+        const std::optional<host::Status> read = old.exists ? std::optional(old.status) : std::nullopt;
+        Gathered gathered = gatherFiles(specs, options_, filesLeftOut(options_.hostArchive, read));
         std::vector<bool> replaced(old.directory.entries.size(), false);
         select(gathered, old.directory, replaced);
         if (items_.empty()) {
@@ -123,6 +161,7 @@ public:
         reporter_.endBatch();
         if (added > 0) {
             old.fd = Fd(); // Windows replaces no open file
+            refuseIfReplaced(options_.hostArchive, read);
             writer.replaceArchive();
             if (options_.latestTime)
                 stampLatest(writer.entries());
@@ -140,11 +179,12 @@ private:
 
     void select(Gathered& gathered, const ZipDirectory& old, std::vector<bool>& replaced)
     {
-        // An item replaces the entry of exactly its name; a folder's name is
-        // compared without its closing "/".
+        // An item replaces the entry of exactly its name (the entry's name
+        // read as text, whatever its encoding); a folder's name is compared
+        // without its closing "/".
         std::map<std::string, std::size_t, std::less<>> byName;
         for (std::size_t i = 0; i < old.entries.size(); ++i)
-            byName.emplace(withoutClosingSlash(old.entries[i].name), i);
+            byName.emplace(withoutClosingSlash(old.entries[i].nameText()), i);
         notices_ = std::move(gathered.notices);
         for (auto& item : gathered.items) {
             auto found = byName.find(withoutClosingSlash(item.name));
@@ -156,7 +196,7 @@ private:
             if (choice == Choice::Skip || choice == Choice::SkipSilently)
                 continue;
             if (totalBytes_ + item.size > kMaxSize) {
-                notices_.push_back({item.name, QVN_SKIP_UNSUPPORTED, QVN_UNSUPPORTED_SIZE});
+                notices_.push_back({item.name, QVN_SKIP_UNSUPPORTED, QVN_UNSUPPORTED_ARCHIVE_LIMIT});
                 continue;
             }
             if (choice == Choice::Replace)
@@ -281,7 +321,7 @@ private:
                 writer.dropEntry();
                 keys.reset();
                 failed = true;
-                reporter_.trace(item.name + ": cannot read (" + systemErrorMessage(piece->readError) + ")");
+                reporter_.trace(item.name + ": cannot read (" + readFailureText(piece->readError) + ")");
                 reporter_.skipped(item.name, QVN_SKIP_CANNOT_READ, piece->readError);
                 continue;
             }

@@ -31,7 +31,7 @@ ArchiveWriter::ArchiveWriter(const std::string& hostArchive)
 void ArchiveWriter::write(std::string_view data)
 {
     if (position_ + static_cast<std::int64_t>(data.size()) > kMaxSize)
-        throw FormatError("the archive would reach 2 GiB");
+        throw FormatError("the archive would pass 2 GiB, the most qvnlink handles", 0, open_ ? open_->name : "");
     buffer_ += data;
     position_ += static_cast<std::int64_t>(data.size());
     if (buffer_.size() >= kCopyBuffer)

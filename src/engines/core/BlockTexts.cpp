@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "EngineError.h"
+#include "HostFiles.h"
 #include "platform/FileSystem.h"
 
 namespace qvn::engines {
@@ -12,7 +13,7 @@ std::string hostPathFor(std::string_view pathText)
     auto host = platform::hostPathOf(pathText.empty() ? std::string_view(".") : pathText);
     if (!host)
         throw IoError("the path lies on a drive that is not mapped", ENOENT, std::string(pathText));
-    return *host;
+    return host::fromBlockText(*host);
 }
 
 bool isAbsolutePathText(std::string_view pathText)

@@ -20,8 +20,8 @@ inline std::optional<std::string> optionalText(const char* text)
     return std::string(text);
 }
 
-// The host path of a path text ("" = the current directory); IoError
-// (ENOENT) when its drive is not mapped.
+// The host path of a path text ("" = the current directory), as the core's
+// UTF-8 text; IoError (ENOENT) when its drive is not mapped.
 std::string hostPathFor(std::string_view pathText);
 
 // "C:\x", "\x" and "/x" are absolute; everything else is taken from a base.

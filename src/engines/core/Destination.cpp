@@ -31,9 +31,14 @@ std::shared_ptr<const Fd> Destination::folderOf(const std::vector<std::string>& 
             throw IoError("cannot create a folder", rc, parts[i]);
         auto next = std::make_shared<const Fd>(host::openFolderAt(*folder, parts[i]));
         if (!next->valid()) {
-            if (!create && errno == ENOENT)
+            const int code = errno;
+            if (!create && code == ENOENT)
                 return nullptr;
-            throw IoError("cannot open a folder", errno, parts[i]);
+            // A link in the way is refused as such, whatever the system
+            // says of it ("not a directory").
+            if (const auto status = host::statusAt(*folder, parts[i]); status && status->kind == host::Kind::Link)
+                throw IoError("a folder of the path is a link, which is never followed", ELOOP, parts[i]);
+            throw IoError("cannot open a folder", code, parts[i]);
         }
         std::lock_guard lock(mutex_);
         folder = opened_.emplace(key, std::move(next)).first->second;

@@ -21,8 +21,8 @@ public:
 
     // The folder that holds the file of the given name parts (the last part
     // is the file's own name). With create, missing folders are made; else
-    // nullptr when one is missing. Raises IoError on refusal (a link in the
-    // way gives ELOOP or ENOTDIR).
+    // nullptr when one is missing. Raises IoError on refusal: ELOOP for a
+    // folder of the path that is a link.
     std::shared_ptr<const Fd> folderOf(const std::vector<std::string>& parts, bool create) const;
 
     const std::shared_ptr<const Fd>& root() const { return root_; }

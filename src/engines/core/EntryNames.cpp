@@ -9,7 +9,8 @@ namespace qvn::engines {
 
 namespace {
 
-// The longest name of one file and the longest entry name (Linux's limits).
+// The longest name of one file (as the host counts it) and the longest entry
+// name.
 constexpr std::size_t kMaxNamePart = 255;
 constexpr std::size_t kMaxEntryName = 4096;
 
@@ -95,7 +96,7 @@ std::optional<std::vector<std::string>> safeNameParts(std::string_view entryName
     for (auto part : splitParts(entryName, backslashIsSeparator)) {
         if (part == ".")
             continue;
-        if (part == ".." || part.size() > kMaxNamePart || hasControlCharacter(part) || isDeviceName(part) ||
+        if (part == ".." || host::hostLength(part) > kMaxNamePart || hasControlCharacter(part) || isDeviceName(part) ||
             !host::takesNameAsIs(part))
             return std::nullopt;
         parts.emplace_back(part);

@@ -90,6 +90,10 @@ public:
             throw IoError("cannot open the archive", errno, options_.hostArchive);
         directory_ = readZipDirectory(archive.get(), status->size);
         refuseOverlaps(directory_, entryDataOffsets(archive.get(), directory_));
+        // From here on an entry is known by its name as text: the file it
+        // becomes, the members it matches and the messages about it.
+        for (EntryInfo& entry : directory_.entries)
+            entry.name = entry.nameText();
         // A test reads the members and writes nothing, so it needs no destination.
         std::optional<Destination> destination;
         if (!options_.testOnly)
@@ -142,12 +146,12 @@ private:
         // Refused before anything is created: a name that could leave the
         // destination, or one too long for this host below it.
         auto parts = safeNameParts(entry.name, !entry.madeOnUnix());
-        if (!parts || options_.hostDestination.size() + 1 + entry.name.size() >= PATH_MAX)
+        if (!parts || host::hostLength(options_.hostDestination) + 1 + host::hostLength(entry.name) >= PATH_MAX)
             return notices_.push_back({entry.name, QVN_SKIP_UNSAFE_NAME, 0});
         if (int detail = unsupportedDetail(entry))
             return notices_.push_back({entry.name, QVN_SKIP_UNSUPPORTED, detail});
         if (totalBytes_ + entry.size > kMaxSize)
-            return notices_.push_back({entry.name, QVN_SKIP_UNSUPPORTED, QVN_UNSUPPORTED_SIZE});
+            return notices_.push_back({entry.name, QVN_SKIP_UNSUPPORTED, QVN_UNSUPPORTED_RUN_LIMIT});
         if (!options_.recreateFolders)
             parts->erase(parts->begin(), parts->end() - 1);
         if (!directory && !options_.testOnly) {
@@ -285,10 +289,11 @@ private:
     {
         const EntryInfo& entry = *item.entry;
         std::optional<std::string> password = password_.get();
+        bool tried = password.has_value();
         if (!password || !passwordOpens(source_, entry, *password)) {
-            password = askPassword(entry);
+            password = askPassword(entry, tried);
             if (!password)
-                return skip(entry, QVN_SKIP_NO_PASSWORD);
+                return skip(entry, QVN_SKIP_NO_PASSWORD, tried ? QVN_PASSWORD_WRONG : 0);
             password_.set(*password);
         }
         std::atomic<bool> never{false};
@@ -297,13 +302,16 @@ private:
         return true;
     }
 
-    std::optional<std::string> askPassword(const EntryInfo& entry)
+    // A password that opens the entry, asked for up to the tries; tried
+    // becomes true once one was entered.
+    std::optional<std::string> askPassword(const EntryInfo& entry, bool& tried)
     {
         int tries = options_.passwordTries > 0 ? options_.passwordTries : 3;
         for (int left = tries; left > 0; --left) {
             std::string password;
             if (!reporter_.askPassword(entry.name, left, password))
                 return std::nullopt;
+            tried = true;
             if (passwordOpens(source_, entry, password))
                 return password;
         }

@@ -30,8 +30,8 @@ int unsupportedDetail(const host::Status& status)
 
 class Gatherer {
 public:
-    Gatherer(const AddOptions& options, const std::optional<host::Status>& archive)
-        : options_(options), archive_(archive)
+    Gatherer(const AddOptions& options, const std::vector<host::Status>& leftOut)
+        : options_(options), leftOut_(leftOut)
     {
     }
 
@@ -84,7 +84,7 @@ private:
             }
             if (!platform::matchesWildcard(name, pattern))
                 continue;
-            if (archive_ && st->device == archive_->device && st->inode == archive_->inode)
+            if (isLeftOut(*st))
                 continue;
             std::string stored = options_.junkFolderNames ? name : prefix + name;
             if (int detail = unsupportedDetail(*st))
@@ -103,6 +103,13 @@ private:
                 addFolderEntry(path, prefix + name + "/", *st, spec);
             walk(spec, path, prefix + name + "/", pattern, false);
         }
+    }
+
+    bool isLeftOut(const host::Status& status) const
+    {
+        return std::ranges::any_of(leftOut_, [&status](const host::Status& file) {
+            return status.device == file.device && status.inode == file.inode;
+        });
     }
 
     void addFolderEntry(const std::string& path, const std::string& stored, const host::Status& status,
@@ -131,7 +138,7 @@ private:
     }
 
     const AddOptions& options_;
-    std::optional<host::Status> archive_;
+    const std::vector<host::Status>& leftOut_;
     std::set<std::string> seen_;
     Gathered result_;
 };
@@ -139,9 +146,9 @@ private:
 } // namespace
 
 Gathered gatherFiles(const std::vector<AddSpec>& specs, const AddOptions& options,
-                     const std::optional<host::Status>& archive)
+                     const std::vector<host::Status>& leftOut)
 {
-    Gatherer gatherer(options, archive);
+    Gatherer gatherer(options, leftOut);
     for (const auto& spec : specs)
         gatherer.gather(spec);
     return gatherer.take();

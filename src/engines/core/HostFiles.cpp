@@ -35,6 +35,26 @@ int zeroOrErrno(int rc)
 
 } // namespace
 
+std::string fromBlockText(std::string_view text)
+{
+    return std::string(text);
+}
+
+std::string toBlockText(std::string_view text)
+{
+    return std::string(text);
+}
+
+std::string textOfNameBytes(std::string bytes)
+{
+    return bytes;
+}
+
+std::size_t hostLength(std::string_view text)
+{
+    return text.size();
+}
+
 std::pair<std::string, std::string> splitPath(const std::string& hostPath)
 {
     auto slash = hostPath.rfind('/');

@@ -28,6 +28,20 @@ struct Status {
     std::uint64_t inode = 0;
 };
 
+// The core's texts (host paths, the names of files and entries) are UTF-8;
+// the texts of the blocks and callback records are the system's 8-bit texts:
+// UTF-8 on Linux, the ANSI code page on Windows.
+std::string fromBlockText(std::string_view text);
+std::string toBlockText(std::string_view text);
+// Bytes that name a file without saying their encoding (a name listed by
+// Linux, an entry's name stored without the UTF-8 flag) as text: as they
+// are where the host takes any bytes, or they are valid UTF-8; else, on
+// Windows, in the ANSI code page.
+std::string textOfNameBytes(std::string bytes);
+// The length of a name or path as the host counts it against its limits:
+// bytes on Linux, UTF-16 units on Windows.
+std::size_t hostLength(std::string_view text);
+
 // The folder and the last name of a host path ("." for a bare name).
 std::pair<std::string, std::string> splitPath(const std::string& hostPath);
 // A name below a host folder.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EngineError.h"
+#include "HostFiles.h"
 
 namespace qvn::engines {
 
@@ -24,9 +25,10 @@ TZEDCallbackInfo Reporter::send(std::uint32_t code, std::uint32_t flags, std::in
     info.messageCode = code;
     info.flags = flags;
     info.value = value;
-    std::size_t n = std::min(text.size(), sizeof info.text - 1);
+    const std::string blockText = host::toBlockText(text);
+    std::size_t n = std::min(blockText.size(), sizeof info.text - 1);
     if (n > 0)
-        std::memcpy(info.text, text.data(), n);
+        std::memcpy(info.text, blockText.data(), n);
     if (callback_ && callback_(&info) == QVN_CALLBACK_STOP)
         throw RunStopped{};
     return info;

@@ -40,7 +40,7 @@ std::int32_t guardedRun(Reporter& reporter, std::int32_t version, std::int32_t c
                           std::to_string(check) + ", expected " + std::to_string(QVN_ENGINE_BLOCK_VERSION) +
                           " and " + std::to_string(QVN_ENGINE_BLOCK_CHECK),
                       0);
-        return 0;
+        return QVN_RUN_FAILED;
     }
     try {
         return body();
@@ -55,7 +55,7 @@ std::int32_t guardedRun(Reporter& reporter, std::int32_t version, std::int32_t c
     } catch (...) {
         reportFailure(reporter, "unexpected failure", 0);
     }
-    return 0;
+    return QVN_RUN_FAILED;
 }
 
 } // namespace qvn::engines

@@ -9,7 +9,6 @@ namespace qvn::engines {
 
 namespace {
 
-constexpr std::uint16_t kMaxDiskNumber = 1000;
 constexpr const char* kTooLarge = "the archive is larger than 2 GiB; qvnlink handles archives up to 2 GiB";
 
 std::string readAt(int fd, std::int64_t offset, std::size_t size)
@@ -37,16 +36,14 @@ private:
     std::int64_t position_;
 };
 
-// The end record's position, nearest the end of the file.
-std::int64_t findEndRecord(int fd, std::int64_t fileSize)
+// Up to `size` bytes of the file at a position, fewer at its end.
+zipformat::ReadAt readerOf(int fd)
 {
-    const auto tailSize = std::min<std::int64_t>(fileSize, zipformat::EndRecordWindow);
-    const std::int64_t tailStart = fileSize - tailSize;
-    const std::string tail = readAt(fd, tailStart, static_cast<std::size_t>(tailSize));
-    const std::optional<std::size_t> at = zipformat::findEndRecord(tail);
-    if (!at)
-        throw FormatError("this is not a ZIP archive (no end-of-central-directory record)");
-    return tailStart + static_cast<std::int64_t>(*at);
+    return [fd](std::int64_t position, std::size_t size) {
+        std::string data(size, '\0');
+        data.resize(preadFull(fd, data.data(), size, position));
+        return data;
+    };
 }
 
 std::optional<std::string> disagreementOf(const zipformat::ArchiveEnd& end, std::int64_t walked, std::int64_t shift)
@@ -71,20 +68,18 @@ ZipDirectory readZipDirectory(int fd, std::int64_t fileSize)
         throw FormatError(kTooLarge);
     if (fileSize < static_cast<std::int64_t>(zipformat::EndRecordSize))
         throw FormatError("this is not a ZIP archive (too short)");
-    const std::int64_t endAt = findEndRecord(fd, fileSize);
+    const std::optional<std::int64_t> found = zipformat::locateEndRecord(fileSize, readerOf(fd));
+    if (!found)
+        throw FormatError("this is not a ZIP archive (no end-of-central-directory record)");
+    const std::int64_t endAt = *found;
     const zipformat::EndRecord record = zipformat::decodeEndRecord(readAt(fd, endAt, zipformat::EndRecordSize));
     zipformat::ArchiveEnd end;
-    const auto readAtFd = [fd](std::int64_t position, std::size_t size) {
-        std::string data(size, '\0');
-        data.resize(preadFull(fd, data.data(), size, position));
-        return data;
-    };
-    const zipformat::Zip64Read zip64 = zipformat::readArchiveEnd(record, endAt, readAtFd, end);
+    const zipformat::Zip64Read zip64 = zipformat::readArchiveEnd(record, endAt, readerOf(fd), end);
     if (zip64 == zipformat::Zip64Read::TooLarge)
         throw FormatError(kTooLarge);
     if (zip64 == zipformat::Zip64Read::Damaged)
         throw FormatError("the ZIP64 end record is missing or cut short");
-    if (end.thisDisk > kMaxDiskNumber || end.centralDirDisk > kMaxDiskNumber)
+    if (end.thisDisk > zipformat::MaxDiskNumber || end.centralDirDisk > zipformat::MaxDiskNumber)
         throw FormatError("this is not a ZIP archive (disk numbers beyond 1000)");
     if (end.thisDisk != 0 || end.centralDirDisk != 0)
         throw FormatError("archives spread over several disks are not supported");

@@ -1,8 +1,10 @@
 #include "ZipRecords.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "DosTime.h"
+#include "HostFiles.h"
 
 namespace qvn::engines {
 
@@ -78,6 +80,11 @@ std::time_t EntryInfo::modified() const
     return fromDosDateTime(dosTime);
 }
 
+std::string EntryInfo::nameText() const
+{
+    return host::textOfNameBytes(zipformat::entryNameText(name, flags, versionMadeBy));
+}
+
 EntryInfo entryOf(const zipformat::CentralEntry& stored)
 {
     const zipformat::CentralHeader& h = stored.header;
@@ -102,6 +109,10 @@ EntryInfo entryOf(const zipformat::CentralEntry& stored)
 
 std::string extendedTimestamp(std::time_t modified)
 {
+    // The field holds an unsigned 32-bit count of seconds since 1970: a
+    // time it cannot hold is left to the DOS date and time.
+    if (modified < 0 || modified > static_cast<std::time_t>(std::numeric_limits<std::uint32_t>::max()))
+        return {};
     std::string out;
     zipformat::put16(out, kExtendedTimestampId);
     zipformat::put16(out, 5);
@@ -115,7 +126,8 @@ std::optional<std::time_t> findExtendedTimestamp(std::string_view extra)
     const std::optional<std::string_view> field = zipformat::findExtraField(extra, kExtendedTimestampId);
     if (!field || field->size() < 5 || ((*field)[0] & 1) == 0)
         return std::nullopt;
-    return static_cast<std::time_t>(static_cast<std::int32_t>(zipformat::get32(*field, 1)));
+    // Unsigned, as unzip reads it: times after 2038-01-19 are no earlier ones.
+    return static_cast<std::time_t>(zipformat::get32(*field, 1));
 }
 
 std::string encodeLocalHeader(const EntryInfo& entry, std::string_view extra)

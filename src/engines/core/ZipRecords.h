@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engines/format/NameEncoding.h"
 #include "engines/format/ZipFormat.h"
 
 // The entries of an archive as the engines work with them, in and out of the
@@ -24,6 +25,7 @@ namespace flag {
 inline constexpr std::uint16_t Encrypted = 0x0001;
 inline constexpr std::uint16_t Descriptor = 0x0008;
 inline constexpr std::uint16_t StrongEncryption = 0x0040;
+inline constexpr std::uint16_t Utf8 = zipformat::Utf8Flag;
 } // namespace flag
 
 namespace method {
@@ -61,13 +63,19 @@ struct EntryInfo {
     std::optional<std::uint32_t> unixMode() const;
     // Modification time: the extended timestamp when present, else DOS time.
     std::time_t modified() const;
+    // The name as the core's text (UTF-8), as readers that follow the
+    // format take it: see zipformat::entryNameText and
+    // host::textOfNameBytes.
+    std::string nameText() const;
 };
 
 // An entry from its stored central-directory record; the offset as stored,
 // the ZIP64 extra field dropped (its values are in the header).
 EntryInfo entryOf(const zipformat::CentralEntry& stored);
 
-// The extended-timestamp extra field carrying the modification time.
+// The extended-timestamp extra field carrying the modification time, its
+// seconds since 1970 an unsigned 32-bit value (up to 2106-02-07); empty for
+// a time the field cannot hold.
 std::string extendedTimestamp(std::time_t modified);
 std::optional<std::time_t> findExtendedTimestamp(std::string_view extra);
 

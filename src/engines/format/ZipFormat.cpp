@@ -282,15 +282,76 @@ std::string encodeZip64End(std::uint64_t entries, std::uint64_t directorySize, s
     return encodeZip64EndRecord(record) + encodeZip64Locator(locator);
 }
 
-std::optional<std::size_t> findEndRecord(std::string_view tail)
+namespace {
+
+bool startsWithCentralHeader(std::int64_t position, const ReadAt& readAt)
 {
-    if (tail.size() < EndRecordSize)
+    return position >= 0 && hasSignature(readAt(position, 4), 0, CentralHeaderSignature);
+}
+
+// Whether an end record found at a position describes a central directory
+// that is there (see locateEndRecord).
+bool endRecordHolds(const EndRecord& record, std::int64_t position, const ReadAt& readAt)
+{
+    ArchiveEnd end;
+    if (readArchiveEnd(record, position, readAt, end) == Zip64Read::Damaged)
+        return false;
+    if (end.thisDisk > MaxDiskNumber || end.centralDirDisk > MaxDiskNumber || end.centralDirDisk > end.thisDisk ||
+        end.entriesOnDisk > end.totalEntries)
+        return false;
+    if (end.thisDisk != 0) {
+        // A directory that starts on an earlier disk cannot be looked at here.
+        return end.centralDirDisk != end.thisDisk ||
+               startsWithCentralHeader(static_cast<std::int64_t>(end.centralDirOffset), readAt);
+    }
+    if (end.totalEntries == 0)
+        return end.centralDirSize == 0 && static_cast<std::int64_t>(end.centralDirOffset) == end.directoryEnd;
+    const std::optional<std::int64_t> start = centralDirectoryStart(end);
+    return start && startsWithCentralHeader(*start, readAt);
+}
+
+bool endsTheFile(const EndRecord& record, std::int64_t position, std::int64_t fileSize)
+{
+    return position + static_cast<std::int64_t>(EndRecordSize) + record.commentLength == fileSize;
+}
+
+} // namespace
+
+std::optional<std::int64_t> locateEndRecord(std::int64_t fileSize, const ReadAt& readAt)
+{
+    const auto recordSize = static_cast<std::int64_t>(EndRecordSize);
+    if (fileSize < recordSize)
         return std::nullopt;
-    const std::size_t first = tail.size() > EndRecordWindow ? tail.size() - EndRecordWindow : 0;
-    for (std::size_t at = tail.size() - EndRecordSize + 1; at-- > first;)
-        if (hasSignature(tail, at, EndRecordSignature))
-            return at;
-    return std::nullopt;
+    const std::int64_t last = fileSize - recordSize;
+    const std::string lastBytes = readAt(last, EndRecordSize);
+    if (lastBytes.size() == EndRecordSize && hasSignature(lastBytes, 0, EndRecordSignature)) {
+        const EndRecord record = decodeEndRecord(lastBytes);
+        if (endsTheFile(record, last, fileSize) && endRecordHolds(record, last, readAt))
+            return last;
+    }
+
+    const std::int64_t windowSize = std::min(fileSize, static_cast<std::int64_t>(EndRecordWindow));
+    const std::int64_t windowStart = fileSize - windowSize;
+    const std::string window = readAt(windowStart, static_cast<std::size_t>(windowSize));
+    if (window.size() != static_cast<std::size_t>(windowSize))
+        return std::nullopt;
+    std::optional<std::int64_t> nearest;
+    std::optional<std::int64_t> holding;
+    for (std::size_t at = window.size() - EndRecordSize + 1; at-- > 0;) {
+        if (!hasSignature(window, at, EndRecordSignature))
+            continue;
+        const std::int64_t position = windowStart + static_cast<std::int64_t>(at);
+        if (!nearest)
+            nearest = position;
+        const EndRecord record = decodeEndRecord(std::string_view(window).substr(at));
+        if (!endRecordHolds(record, position, readAt))
+            continue;
+        if (endsTheFile(record, position, fileSize))
+            return position;
+        if (!holding)
+            holding = position;
+    }
+    return holding ? holding : nearest;
 }
 
 std::optional<std::int64_t> centralDirectoryStart(const ArchiveEnd& end)
@@ -326,7 +387,8 @@ namespace {
 
 // The header's marked fields from the ZIP64 extra field, which holds 8 bytes
 // each for the size, the compressed size and the offset, in that order, and
-// only for those marked.
+// only for those marked. A size beyond MaxValue stays marked: the entry is
+// larger than the program handles, which a reader says of that entry alone.
 EntryRead applyZip64Extra(CentralEntry& entry)
 {
     CentralHeader& h = entry.header;
@@ -342,9 +404,10 @@ EntryRead applyZip64Extra(CentralEntry& entry)
         return EntryRead::Damaged;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t value = get64(*zip64, 8 * i);
-        if (value > MaxValue)
+        if (value <= MaxValue)
+            *marked[i] = static_cast<std::uint32_t>(value);
+        else if (marked[i] == &h.localHeaderOffset)
             return EntryRead::TooLarge;
-        *marked[i] = static_cast<std::uint32_t>(value);
     }
     return EntryRead::Done;
 }

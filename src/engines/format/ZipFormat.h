@@ -33,6 +33,8 @@ inline constexpr std::size_t Zip64EndRecordSize = 56;
 inline constexpr std::size_t EndRecordWindow = EndRecordSize + 0xFFFF;
 // The largest size, offset or entry count the program handles: 2 GiB - 1.
 inline constexpr std::uint64_t MaxValue = 0x7FFFFFFF;
+// Disk numbers above this mark a file that is no archive.
+inline constexpr std::uint32_t MaxDiskNumber = 1000;
 
 // Little-endian fields in byte strings.
 std::uint16_t get16(std::string_view bytes, std::size_t at);
@@ -155,11 +157,21 @@ Zip64Read readArchiveEnd(const EndRecord& end, std::int64_t endPosition, const R
 // `entries` at directoryOffset, to be written right before the end record.
 std::string encodeZip64End(std::uint64_t entries, std::uint64_t directorySize, std::uint64_t directoryOffset);
 
-// The end record within the last bytes of a file (at most EndRecordWindow of
-// them): the offset in `tail` of the signature nearest its end that leaves
-// room for the 22 bytes; nullopt when there is none. Only the signature
-// counts: the comment length is not compared with what follows.
-std::optional<std::size_t> findEndRecord(std::string_view tail);
+// Where the end record of a file of fileSize bytes lies. A candidate is an
+// end-record signature in the last EndRecordWindow bytes with room for the
+// record's 22 bytes after it (an archive comment may hold such bytes too). A
+// candidate holds when its disk numbers are possible and its central
+// directory lies where it says: on one disk counted back from the record
+// (or its ZIP64 end record) and starting with a central header signature,
+// or, for no entries, empty and at the record's own offset; on a disk of
+// several, at the stored offset when it is this disk's. The candidate that
+// wins is the one nearest the end that holds and whose comment reaches
+// exactly the end of the file; else the one nearest the end that holds
+// (bytes after its comment, or a comment cut short); else, so that the
+// reader can say what is wrong, the signature nearest the end. The last 22
+// bytes are tried first: an archive without a comment costs two small
+// reads. nullopt when there is no signature.
+std::optional<std::int64_t> locateEndRecord(std::int64_t fileSize, const ReadAt& readAt);
 
 // Where the central directory of an archive on one disk starts: counted back
 // from its end by the directory's size, so that data ahead of the archive
@@ -207,13 +219,14 @@ enum class EntryRead {
     Done,
     HeaderCutShort, // fewer than 46 bytes: the file ends (or the disk does)
     Damaged,        // a wrong signature, or the name, extra field or comment cut short
-    TooLarge,       // a ZIP64 value beyond 2 GiB - 1
+    TooLarge,       // a ZIP64 offset beyond 2 GiB - 1: the archive is larger than handled
 };
 
 // Reads the next central-directory entry: header, name, extra field and
 // comment, one read each. Sizes and the offset that the header marks as held
 // by the ZIP64 extra field (all ones) are taken from there; a missing or
-// short ZIP64 field is damage.
+// short ZIP64 field is damage. A size beyond 2 GiB - 1 stays all ones: an
+// entry larger than the program handles, left out by name.
 EntryRead readCentralEntry(RecordSource& source, CentralEntry& entry);
 
 // The data of the first extra-field block with an id; nullopt when there is

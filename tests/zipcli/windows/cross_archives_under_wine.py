@@ -8,7 +8,10 @@ extract the Windows build's archives. An AES archive made by 7zz must come out
 of qvnzip.exe (its AES runs on the system's bcrypt); a wrong password must
 fail and write no file. Names from a Unix archive that Windows would read
 otherwise (a backslash that climbs out, a colon naming a stream, a trailing
-dot) must be skipped, nothing written outside the destination.
+dot) must be skipped, nothing written outside the destination. Names beyond
+ASCII (Romanian letters outside the ANSI code page, one of the code page, a
+name of 255 bytes) cross both ways as UTF-8 with the flag that says so, and a
+name in code page 437 from an MS-DOS archive comes out as Python reads it.
 
   cross_archives_under_wine.py WINE QVNZIP_EXE LINUX_QVNZIP
 """
@@ -48,6 +51,20 @@ def make_tree(root):
     (root / "sub" / "noise.bin").write_bytes(bytes(generator.getrandbits(8) for _ in range(200_000)))
     (root / "sub" / "empty.dat").write_bytes(b"")
     (root / "sub" / "deeper" / "with spaces.txt").write_text("a name with spaces\r\n")
+
+
+# Names beyond ASCII: outside the ANSI code page, inside it, 255 bytes long.
+NAMES = ["\u0218tefan \u0219i \u021aar\u0103.txt", "caf\u00e9.txt", "\u0219" * 127 + "x", "plain.txt"]
+
+
+def make_named_files(root):
+    root.mkdir()
+    for name in NAMES:
+        (root / name).write_text("content of " + name)
+
+
+def names_in(folder):
+    return sorted(p.name for p in folder.iterdir())
 
 
 def same_trees(first, second):
@@ -122,6 +139,39 @@ def main():
             status, output = on_windows("extract", made, "-d", windows_path(refused), password="not it")
             check(status != 0, "a wrong AES password is refused: %s" % output)
             check([p for p in refused.rglob("*") if p.is_file()] == [], "a wrong AES password writes no file")
+
+        # Names beyond ASCII, both ways, and what Python reads of them.
+        named = work / "named"
+        make_named_files(named)
+        crossings = (("Windows", lambda made: on_windows("add", made, "--base", windows_path(named)),
+                      lambda made, target: on_linux("extract", made, "-d", str(target))),
+                     ("Linux", lambda made: on_linux("add", made, "--base", str(named)),
+                      lambda made, target: on_windows("extract", made, "-d", windows_path(target))))
+        for maker, add, extract_elsewhere in crossings:
+            made = work / ("names-by-%s.zip" % maker)
+            status, output = add(made)
+            check(status == 0, "%s add of the names: %s" % (maker, output))
+            with zipfile.ZipFile(made) as archive:
+                listed = sorted((i.filename, bool(i.flag_bits & 0x800)) for i in archive.infolist())
+            check(listed == sorted((n, not n.isascii()) for n in NAMES),
+                  "%s archive: every name, UTF-8 with the flag beyond ASCII: %s" % (maker, listed))
+            target = work / ("names-from-%s" % maker)
+            target.mkdir()
+            status, output = extract_elsewhere(made, target)
+            check(status == 0 and names_in(target) == sorted(NAMES),
+                  "%s archive extracted on the other host: %s %s" % (maker, names_in(target), output))
+        # A name in code page 437, without the flag, from MS-DOS.
+        dos = work / "dos.zip"
+        with zipfile.ZipFile(dos, "w") as archive:
+            entry = zipfile.ZipInfo("caf?.txt")
+            entry.create_system = 0
+            archive.writestr(entry, "from MS-DOS")
+        dos.write_bytes(dos.read_bytes().replace(b"caf?.txt", b"caf\x82.txt"))
+        target = work / "from-dos"
+        target.mkdir()
+        status, output = on_windows("extract", dos, "-d", windows_path(target))
+        check(status == 0 and names_in(target) == ["caf\u00e9.txt"],
+              "a code page 437 name as Python reads it: %s %s" % (names_in(target), output))
 
         # Names that mean something else to Windows, in an archive made on Unix.
         hostile = work / "hostile.zip"

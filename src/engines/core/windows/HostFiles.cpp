@@ -1,7 +1,10 @@
 // The engine core's file-system calls on Windows. A folder is held open as a
 // descriptor of the C run-time over a folder handle that shares neither
 // renaming nor deleting, so the folder stays where it is while the run names
-// files below it by its path.
+// files below it by its path. Host paths and names are UTF-8 here, and every
+// call goes through the system's wide-character API: a name outside the
+// ANSI code page is listed, read and written as it is. The texts of blocks
+// and callback records stay in the ANSI code page.
 #include "HostFiles.h"
 
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <cerrno>
 
 #include "EngineError.h"
+#include "engines/format/NameEncoding.h"
 #include "platform/windows/Win32Error.h"
 
 namespace qvn::engines::host {
@@ -22,6 +26,36 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Seconds between 1601-01-01 (FILETIME) and 1970-01-01 (time_t).
 constexpr std::int64_t kEpochDifference = 11644473600;
+
+// A text from one code page into another through UTF-16; unmappable
+// characters become the target's default character.
+std::wstring wideOf(std::string_view text, UINT codePage)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string narrowOf(std::wstring_view wide, UINT codePage)
+{
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = ::WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+// A UTF-8 host path as the wide-character calls take it.
+std::wstring w(const std::string& hostPath)
+{
+    return wideOf(hostPath, CP_UTF8);
+}
 
 HANDLE handleOf(int fd)
 {
@@ -93,17 +127,17 @@ std::optional<Status> statusOfHandle(HANDLE handle)
 // prefix; empty with errno set when the system cannot tell it.
 std::string pathOf(const Fd& folder)
 {
-    char path[MAX_PATH * 4] = {};
-    const DWORD length = ::GetFinalPathNameByHandleA(handleOf(folder.get()), path, sizeof path, FILE_NAME_NORMALIZED);
+    wchar_t path[MAX_PATH * 4] = {};
+    const DWORD length = ::GetFinalPathNameByHandleW(handleOf(folder.get()), path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
     if (length == 0) {
         failWithLastError();
         return {};
     }
-    if (length >= sizeof path) {
+    if (length >= MAX_PATH * 4) {
         errno = ENAMETOOLONG;
         return {};
     }
-    std::string text(path, length);
+    std::string text = narrowOf(std::wstring_view(path, length), CP_UTF8);
     if (text.starts_with("\\\\?\\UNC\\"))
         return "\\\\" + text.substr(8);
     if (text.starts_with("\\\\?\\"))
@@ -143,6 +177,26 @@ int zeroOrLastErrno(BOOL ok)
 
 } // namespace
 
+std::string fromBlockText(std::string_view text)
+{
+    return narrowOf(wideOf(text, CP_ACP), CP_UTF8);
+}
+
+std::string toBlockText(std::string_view text)
+{
+    return narrowOf(wideOf(text, CP_UTF8), CP_ACP);
+}
+
+std::string textOfNameBytes(std::string bytes)
+{
+    return zipformat::isValidUtf8(bytes) ? bytes : fromBlockText(bytes);
+}
+
+std::size_t hostLength(std::string_view text)
+{
+    return wideOf(text, CP_UTF8).size();
+}
+
 std::pair<std::string, std::string> splitPath(const std::string& hostPath)
 {
     const auto separator = hostPath.find_last_of("\\/");
@@ -169,7 +223,7 @@ bool takesNameAsIs(std::string_view name)
 Fd openFile(const std::string& hostPath, bool followLink)
 {
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    Fd file = adopt(::CreateFileA(hostPath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr),
+    Fd file = adopt(::CreateFileW(w(hostPath).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr),
                     _O_RDONLY);
     if (file.valid() && !followLink) {
         const std::optional<Status> status = statusOf(file);
@@ -183,7 +237,7 @@ Fd openFile(const std::string& hostPath, bool followLink)
 
 Fd openFolder(const std::string& hostPath)
 {
-    return adopt(::CreateFileA(hostPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    return adopt(::CreateFileW(w(hostPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
                  _O_RDONLY);
 }
@@ -193,7 +247,7 @@ Fd openFolderAt(const Fd& folder, const std::string& name)
     const std::optional<std::string> path = pathAt(folder, name);
     if (!path)
         return Fd();
-    Fd opened = adopt(::CreateFileA(path->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    Fd opened = adopt(::CreateFileW(w(*path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                       _O_RDONLY);
     if (!opened.valid())
@@ -209,7 +263,7 @@ Fd openFolderAt(const Fd& folder, const std::string& name)
 int makeFolderAt(const Fd& folder, const std::string& name)
 {
     const std::optional<std::string> path = pathAt(folder, name);
-    return path ? zeroOrLastErrno(::CreateDirectoryA(path->c_str(), nullptr)) : errno;
+    return path ? zeroOrLastErrno(::CreateDirectoryW(w(*path).c_str(), nullptr)) : errno;
 }
 
 Fd createFileAt(const Fd& folder, const std::string& name, unsigned mode)
@@ -218,7 +272,7 @@ Fd createFileAt(const Fd& folder, const std::string& name, unsigned mode)
     if (!path)
         return Fd();
     const DWORD attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    return adopt(::CreateFileA(path->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    return adopt(::CreateFileW(w(*path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                CREATE_NEW, attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                  _O_RDWR);
 }
@@ -226,7 +280,7 @@ Fd createFileAt(const Fd& folder, const std::string& name, unsigned mode)
 int removeFileAt(const Fd& folder, const std::string& name)
 {
     const std::optional<std::string> path = pathAt(folder, name);
-    return path ? zeroOrLastErrno(::DeleteFileA(path->c_str())) : errno;
+    return path ? zeroOrLastErrno(::DeleteFileW(w(*path).c_str())) : errno;
 }
 
 int renameAt(const Fd& fromFolder, const std::string& from, const Fd& toFolder, const std::string& to)
@@ -235,7 +289,8 @@ int renameAt(const Fd& fromFolder, const std::string& from, const Fd& toFolder, 
     const std::optional<std::string> target = source ? pathAt(toFolder, to) : std::nullopt;
     if (!target)
         return errno;
-    return zeroOrLastErrno(::MoveFileExA(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    return zeroOrLastErrno(
+        ::MoveFileExW(w(*source).c_str(), w(*target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 std::optional<Status> statusAt(const Fd& folder, const std::string& name)
@@ -247,7 +302,7 @@ std::optional<Status> statusAt(const Fd& folder, const std::string& name)
 std::optional<Status> statusOf(const std::string& hostPath, bool followLink)
 {
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    const HANDLE handle = ::CreateFileA(hostPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    const HANDLE handle = ::CreateFileW(w(hostPath).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         failWithLastError();
         return std::nullopt;
@@ -264,8 +319,8 @@ std::optional<Status> statusOf(const Fd& file)
 
 std::optional<std::vector<std::string>> listFolder(const std::string& hostPath)
 {
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = ::FindFirstFileExA(joinPath(hostPath, "*").c_str(), FindExInfoBasic, &found,
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(w(joinPath(hostPath, "*")).c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         failWithLastError();
@@ -273,10 +328,10 @@ std::optional<std::vector<std::string>> listFolder(const std::string& hostPath)
     }
     std::vector<std::string> names;
     do {
-        std::string name = found.cFileName;
+        std::string name = narrowOf(found.cFileName, CP_UTF8);
         if (name != "." && name != "..")
             names.push_back(std::move(name));
-    } while (::FindNextFileA(search, &found));
+    } while (::FindNextFileW(search, &found));
     const DWORD ended = ::GetLastError();
     ::FindClose(search);
     if (ended != ERROR_NO_MORE_FILES) {
@@ -312,7 +367,7 @@ int setModified(const Fd& file, std::time_t when)
 
 int setModified(const std::string& hostPath, std::time_t when)
 {
-    const HANDLE handle = ::CreateFileA(hostPath.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+    const HANDLE handle = ::CreateFileW(w(hostPath).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return lastErrno();
