@@ -132,7 +132,7 @@ std::string backupArchiveName(const std::string& folder)
     return backupFolder + last + ".zip";
 }
 
-bool Button3Click(ui::UiServices& ui, BackupPanel& panel)
+bool backUpTickedFolders(ui::UiServices& ui, BackupPanel& panel)
 {
     panel.selectItem(0);
     const int count = panel.itemCount();
@@ -147,7 +147,7 @@ bool Button3Click(ui::UiServices& ui, BackupPanel& panel)
     return allArchived;
 }
 
-bool Button2Click(ui::UiServices& ui, BackupPanel& panel)
+bool backUpFixedFolders(ui::UiServices& ui, BackupPanel& panel)
 {
     const std::vector<std::string>& folders = backupFolderList();
     bool allArchived = true;
@@ -157,7 +157,7 @@ bool Button2Click(ui::UiServices& ui, BackupPanel& panel)
     return allArchived;
 }
 
-void Button4Click(ui::UiServices& ui, const settings::Settings& settings)
+void archiveTestFolder(ui::UiServices& ui, const settings::Settings& settings)
 {
     const SecretText password(archivePassword(settings));
     ZipFolder(ui, testFolder, testArchive, password.get());
@@ -176,7 +176,7 @@ std::string copyStamp(const std::tm& time)
     return stamp;
 }
 
-void Button6Click(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock)
+void restoreTestFolder(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock)
 {
     const SecretText password(archivePassword(settings));
     const std::string destination = std::string(testFolder) + "_old" + copyStamp(clock()) + "\\";

@@ -59,7 +59,7 @@ bool challengePasses(const OperatorContext& context)
 
 } // namespace
 
-CommandOutcome Button1Click(const OperatorContext& context, const std::string& edit1Text, std::string& clientName)
+CommandOutcome sendFileToVendor(const OperatorContext& context, const std::string& edit1Text, std::string& clientName)
 {
     if (!challengePasses(context)) {
         context.ui.showMessage(sendFailed);
@@ -92,7 +92,7 @@ CommandOutcome Button1Click(const OperatorContext& context, const std::string& e
     return outcome;
 }
 
-CommandOutcome Button5Click(const OperatorContext& context)
+CommandOutcome fetchVendorFiles(const OperatorContext& context)
 {
     if (!challengePasses(context)) {
         context.ui.showMessage(fetchFailed);

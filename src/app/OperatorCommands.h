@@ -35,11 +35,11 @@ struct CommandOutcome {
 // accept= GBK,DOC,ZIP,PDF,RAR", a malformed connection setting and the
 // challenge's conversion errors for the default exception handler, all
 // before any connection.
-CommandOutcome Button1Click(const OperatorContext& context, const std::string& edit1Text, std::string& clientName);
+CommandOutcome sendFileToVendor(const OperatorContext& context, const std::string& edit1Text, std::string& clientName);
 
 // Fetch the vendor's files: challenge, then download and delete every file
 // of the outgoing folder. "end - in C:qvn\for_download" with the run's
 // summary as detail, or "eroare - " with the reason and the summary.
-CommandOutcome Button5Click(const OperatorContext& context);
+CommandOutcome fetchVendorFiles(const OperatorContext& context);
 
 } // namespace qvn::app

@@ -145,32 +145,32 @@ app::OperatorContext TForm1::operatorContext()
 
 void TForm1::Button1Click()
 {
-    app::Button1Click(operatorContext(), fromQt(Edit1->text()), ClientName);
+    app::sendFileToVendor(operatorContext(), fromQt(Edit1->text()), ClientName);
 }
 
 void TForm1::Button5Click()
 {
-    app::Button5Click(operatorContext());
+    app::fetchVendorFiles(operatorContext());
 }
 
 void TForm1::Button2Click()
 {
-    app::Button2Click(ui_, *this);
+    app::backUpFixedFolders(ui_, *this);
 }
 
 void TForm1::Button3Click()
 {
-    app::Button3Click(ui_, *this);
+    app::backUpTickedFolders(ui_, *this);
 }
 
 void TForm1::Button4Click()
 {
-    app::Button4Click(ui_, settings_);
+    app::archiveTestFolder(ui_, settings_);
 }
 
 void TForm1::Button6Click()
 {
-    app::Button6Click(ui_, settings_);
+    app::restoreTestFolder(ui_, settings_);
 }
 
 int TForm1::itemCount() const

@@ -80,7 +80,7 @@ int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::
     app::CommandOutcome outcome;
     app::runGuarded(ui, [&] {
         std::string storedClientName;
-        outcome = app::Button1Click(terminalContext(ui, settings), clientName, storedClientName);
+        outcome = app::sendFileToVendor(terminalContext(ui, settings), clientName, storedClientName);
     });
     return exitStatus(outcome);
 }
@@ -88,7 +88,7 @@ int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::
 int fetchFiles(ui::UiServices& ui, const settings::Settings& settings)
 {
     app::CommandOutcome outcome;
-    app::runGuarded(ui, [&] { outcome = app::Button5Click(terminalContext(ui, settings)); });
+    app::runGuarded(ui, [&] { outcome = app::fetchVendorFiles(terminalContext(ui, settings)); });
     return exitStatus(outcome);
 }
 
@@ -117,7 +117,7 @@ int backupFolders(ui::UiServices& ui, const std::vector<std::string>& folders, s
 {
     TerminalBackupPanel panel(folders.empty() ? app::backupFolderList() : folders, out);
     bool allArchived = false;
-    app::runGuarded(ui, [&] { allArchived = app::Button3Click(ui, panel); });
+    app::runGuarded(ui, [&] { allArchived = app::backUpTickedFolders(ui, panel); });
     return allArchived ? 0 : 1;
 }
 
