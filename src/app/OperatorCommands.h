@@ -5,17 +5,18 @@
 #include <string>
 
 #include "app/Challenge.h"
-#include "transfer/TransferForm.h"
+#include "transfer/FtpTransfers.h"
 #include "settings/Settings.h"
 #include "ui/UiServices.h"
 
 namespace qvn::app {
 
-// What the operator's two commands work with.
+// What the operator's two commands work with. The names of every remote
+// listing go to the listing handler, when there is one.
 struct OperatorContext {
     ui::UiServices& ui;
     const settings::Settings& settings;
-    transfer::TransferFormFactory createTransferForm;
+    transfer::FtpTransfers::ListingHandler listed = {};
     std::function<std::int32_t()> drawChallenge = drawChallengeNumber;
 };
 

@@ -54,17 +54,6 @@ void TFUploadDownload::createControls()
     connect(Button6, &QPushButton::clicked, this, &TFUploadDownload::Button6Click);
 }
 
-bool TFUploadDownload::UploadFile(const std::string& host, const std::string& user, const std::string& password,
-                                  const std::string& fileName)
-{
-    return FTPClient.UploadFile(host, user, password, fileName);
-}
-
-bool TFUploadDownload::DownloadAll(const std::string& host, const std::string& user, const std::string& password)
-{
-    return FTPClient.DownloadAll(host, user, password);
-}
-
 void TFUploadDownload::Button1Click()
 {
     // The Upload button has no command.

@@ -2,6 +2,7 @@
 // server on loopback, local files through a temporary drive map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/OperatorCommands.h"
@@ -11,7 +12,6 @@
 #include "support/ScriptedUi.h"
 #include "support/SystemTempFolder.h"
 #include "support/TempDrive.h"
-#include "transfer/FtpTransfers.h"
 
 namespace qvn::app {
 namespace {
@@ -43,12 +43,7 @@ protected:
     }
     std::string transferLog() const { return test::TempDrive::readFile(drive.root() + "/state/qvnlink/transfer.log"); }
 
-    OperatorContext context()
-    {
-        return {ui, settings, [this] {
-                    return std::make_unique<transfer::FtpTransfers>(ui, transfer::ftpConnectionOptions(settings));
-                }};
-    }
+    OperatorContext context() { return {ui, settings}; }
 
     void serve(const std::string& name, const std::string& content)
     {
@@ -174,9 +169,16 @@ TEST_F(OperatorCommands, FetchDownloadsAndDeletesEveryFile)
     serve("update.pdf", "update");
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
-    const CommandOutcome outcome = fetchVendorFiles(context());
+    std::vector<std::string> listed;
+    OperatorContext withListing = context();
+    withListing.listed = [&](const std::vector<std::string>& names) {
+        listed.insert(listed.end(), names.begin(), names.end());
+    };
+    const CommandOutcome outcome = fetchVendorFiles(withListing);
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(outcome.summary, "2 fetched, 0 failed");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"notes.txt", "update.pdf"})) << "the listing reaches the handler";
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/notes.txt"), "notes");
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/update.pdf"), "update");
     EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
