@@ -77,7 +77,7 @@ std::string memoLine(const std::string& folder, const BackupFailure& failure)
 }
 
 // One folder of a backup loop: archive, pump messages, log. True when the
-// loop goes on.
+// loop goes on: "stop" is not ticked and the main window was not closed.
 bool backUpOne(ui::UiServices& ui, BackupPanel& panel, const std::string& folder, const std::string& archive,
                bool& allArchived)
 {
@@ -85,7 +85,7 @@ bool backUpOne(ui::UiServices& ui, BackupPanel& panel, const std::string& folder
     allArchived = allArchived && !failure;
     ui.processMessages();
     panel.appendMemoLine(memoLine(folder, failure));
-    return !panel.stopTicked();
+    return !panel.stopTicked() && !ui.closing();
 }
 
 std::string archivePassword(const settings::Settings& settings)

@@ -51,7 +51,8 @@ bool CopyFolder(ui::UiServices& ui, const std::string& source, const std::string
 std::string backupArchiveName(const std::string& folder);
 
 // Archives every ticked folder of the panel; logs each one, with the reason
-// when it failed; ends after the folder during which "stop" got ticked.
+// when it failed; ends after the folder during which "stop" got ticked (or the
+// main window was closed).
 // True when every folder it reached was archived.
 bool backUpTickedFolders(ui::UiServices& ui, BackupPanel& panel);
 // The same over the fixed list of ten folders, whatever is ticked.
