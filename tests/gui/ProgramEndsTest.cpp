@@ -48,17 +48,20 @@ protected:
 
     static std::string qvnlink() { return platform::executableDirectory() + "/qvnlink"; }
 
-    std::unique_ptr<test::ChildProcess> start()
+    std::unique_ptr<test::ChildProcess> start(bool withTransferForm)
     {
-        return std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{qvnlink(), "--config", demo + "/qvnlink.ini", "--transfer-form"},
-            std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
+        std::vector<std::string> arguments{qvnlink(), "--config", demo + "/qvnlink.ini"};
+        if (withTransferForm)
+            arguments.push_back("--transfer-form");
+        return std::make_unique<test::ChildProcess>(arguments, std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
     }
 
+    // A window of the program, once the window manager has framed it.
     static xcb_window_t waitForWindow(const std::string& title)
     {
         std::optional<xcb_window_t> window;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (window = test::x11::windowTitled(title)).has_value(); }, waitBound))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (window = test::x11::windowTitled(title)) && test::x11::outerRect(*window); }, waitBound))
             << "no window " << title;
         return window.value_or(XCB_NONE);
     }
@@ -72,10 +75,9 @@ protected:
 TEST_F(ProgramEnds, WhenTheMainWindowIsClosedDuringATransfer)
 {
     std::ofstream(demo + "/servers/second-ftp/tarn/stall.bin") << std::string(1 << 20, 's');
-    const auto program = start();
+    const auto program = start(true);
     const xcb_window_t main = waitForWindow("Form1");
     const xcb_window_t transferForm = waitForWindow("FUploadDownload");
-    ASSERT_TRUE(test::x11::outerRect(transferForm)) << "openbox never framed the transfer form";
     test::x11::clickAt(transferForm, 618 + 30, 111 + 10); // its Download button
     ASSERT_TRUE(proxy->waitFor("held RETR stall.bin")) << "the transfer never reached the stalled file";
     test::x11::requestClose(main);
@@ -100,9 +102,8 @@ TEST_F(ProgramEnds, WhenTheMainWindowIsClosedDuringABackup)
             big << line;
         }
     }
-    const auto program = start();
+    const auto program = start(false);
     const xcb_window_t main = waitForWindow("Form1");
-    ASSERT_TRUE(test::x11::outerRect(main)) << "openbox never framed the main window";
     test::x11::clickAt(main, 32 + 192 + 296, 272 + 8 + 28); // the panel's backup button
     waitForWindow("qvnlink"); // the archive progress dialog
     test::x11::requestClose(main);

@@ -36,8 +36,7 @@ namespace ids = qvn::win32::ids;
 namespace classes = qvn::win32::classes;
 
 constexpr int WaitSeconds = 300; // generous for 32-bit Wine under an emulator; every wait ends on its event
-constexpr int FileNameEditOld = 0x480; // the open dialog's file name: an edit, or the edit of a combo box
-constexpr int FileNameCombo = 0x47c;
+constexpr int FileNameBox = 0x47c; // the open dialog's file name: a combo box with an edit inside
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -107,10 +106,31 @@ std::wstring dialogText(HWND dialog)
     return text;
 }
 
+// The first window of the class among a window's descendants.
+HWND descendantOfClass(HWND window, const wchar_t* className)
+{
+    struct Search {
+        const wchar_t* className;
+        HWND found = nullptr;
+    } search{className};
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM parameter) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(parameter);
+            if (::_wcsicmp(classOf(child).c_str(), s.className) != 0)
+                return TRUE;
+            s.found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 bool showsIcon(HWND dialog)
 {
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
-        if (::IsWindowVisible(child) && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        if (::IsWindowVisible(child) && (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            ::SendMessageW(child, STM_GETICON, 0, 0) != 0)
             return true;
     return false;
 }
@@ -268,9 +288,7 @@ void chooseFile(const Program& program, const std::wstring& name)
               dialog = program.window(L"#32770", L"Open");
               if (dialog == nullptr)
                   return false;
-              edit = ::GetDlgItem(dialog, FileNameEditOld);
-              if (edit == nullptr)
-                  edit = ::FindWindowExW(::GetDlgItem(dialog, FileNameCombo), nullptr, L"Edit", nullptr);
+              edit = descendantOfClass(::GetDlgItem(dialog, FileNameBox), L"Edit");
               return edit != nullptr;
           }),
           "no open dialog with a file name box");
