@@ -322,6 +322,27 @@ std::vector<std::string> namesIn(const fs::path& folder)
     return names;
 }
 
+// The stamp of the test folder's copy at this minute (and the next): year,
+// month and day in two digits, hour and minute without leading zeros.
+std::string copyStamp(int minutesLater)
+{
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks{};
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    ticks.QuadPart += static_cast<ULONGLONG>(minutesLater) * 60 * 10000000;
+    now.dwLowDateTime = ticks.LowPart;
+    now.dwHighDateTime = ticks.HighPart;
+    FILETIME local{};
+    SYSTEMTIME time{};
+    ::FileTimeToLocalFileTime(&now, &local);
+    ::FileTimeToSystemTime(&local, &time);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%d%02d%02d%d%d", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute);
+    return stamp;
+}
+
 // Compressible data that deflates slowly enough for a Cancel to catch the run.
 std::string wordSoup(std::size_t size)
 {
@@ -450,18 +471,30 @@ private:
         pressKey(control(ids::Button4), VK_RETURN);
         check(waitUntil([&] { return fs::exists(demo_ / "D/ProjQLM/tzip/test2021/7.zip"); }), "Button4 made no 7.zip");
         waitIdle();
+        // The copy's folder of this minute (or the next) holds an older copy:
+        // the first file asks, Yes to all answers for the rest.
+        const fs::path test = demo_ / "D/ProjQLM/tzip/test2021";
+        for (const int minutes : {0, 1}) {
+            fs::create_directories(test / ("viza_old" + copyStamp(minutes)) / "acte");
+            writeFile(test / ("viza_old" + copyStamp(minutes)) / "viza.txt", "older");
+            writeFile(test / ("viza_old" + copyStamp(minutes)) / "acte" / "cerere.txt", "older");
+        }
         click(control(ids::Button6));
-        check(waitUntil([&] {
-                  for (const std::string& name : namesIn(demo_ / "D/ProjQLM/tzip/test2021"))
-                      if (name.starts_with("viza_old") && fs::exists(demo_ / "D/ProjQLM/tzip/test2021" / name / "viza.txt"))
-                          return true;
-                  return false;
-              }),
-              "Button6 kept no copy of the test folder");
+        const HWND question = program.waitForBox(L"already exists.");
+        check(textOf(::GetDlgItem(question, ids::YesToAll)) == L"Yes to &all", "the question has no Yes to all");
+        check(showsIcon(question), "the question shows no icon");
+        press(question, ids::YesToAll);
         waitIdle();
+        bool replaced = false;
+        for (const int minutes : {0, 1}) {
+            const fs::path copy = test / ("viza_old" + copyStamp(minutes));
+            replaced = replaced || (readFile(copy / "viza.txt") == readFile(test / "viza/viza.txt") &&
+                                    readFile(copy / "acte/cerere.txt") == readFile(test / "viza/acte/cerere.txt"));
+        }
+        check(replaced, "Yes to all did not replace the older copy's files");
         click(control(ids::Button7));
         waitIdle();
-        std::puts("ok: Enter on Button4, Button6, Button7");
+        std::puts("ok: Enter on Button4, Button6 with Yes to all, Button7");
     }
 
     // One big folder ticked; the progress dialog sits centred on the main
