@@ -106,23 +106,33 @@ std::wstring dialogText(HWND dialog)
     return text;
 }
 
+// A search through windows: the first that the test accepts.
+struct WindowSearch {
+    std::function<bool(HWND)> accepts;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK searchWindows(HWND window, LPARAM parameter)
+{
+    auto& search = *reinterpret_cast<WindowSearch*>(parameter);
+    if (!search.accepts(window))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+HWND topWindow(const std::function<bool(HWND)>& accepts)
+{
+    WindowSearch search{accepts};
+    ::EnumWindows(&searchWindows, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The first window of the class among a window's descendants.
 HWND descendantOfClass(HWND window, const wchar_t* className)
 {
-    struct Search {
-        const wchar_t* className;
-        HWND found = nullptr;
-    } search{className};
-    ::EnumChildWindows(
-        window,
-        [](HWND child, LPARAM parameter) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(parameter);
-            if (::_wcsicmp(classOf(child).c_str(), s.className) != 0)
-                return TRUE;
-            s.found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{[&](HWND child) { return ::_wcsicmp(classOf(child).c_str(), className) == 0; }};
+    ::EnumChildWindows(window, &searchWindows, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -167,25 +177,9 @@ public:
     // caption, when one is given); nullptr when there is none.
     HWND window(const std::wstring& className, const std::wstring& caption = {}) const
     {
-        struct Search {
-            const Program* program;
-            const std::wstring& className;
-            const std::wstring& caption;
-            HWND found = nullptr;
-        } search{this, className, caption};
-        ::EnumWindows(
-            [](HWND window, LPARAM parameter) -> BOOL {
-                auto& s = *reinterpret_cast<Search*>(parameter);
-                DWORD owner = 0;
-                ::GetWindowThreadProcessId(window, &owner);
-                if (owner != s.program->id() || !::IsWindowVisible(window) || classOf(window) != s.className ||
-                    (!s.caption.empty() && textOf(window) != s.caption))
-                    return TRUE;
-                s.found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
+        return topWindow([&](HWND window) {
+            return ownsWindow(window) && classOf(window) == className && (caption.empty() || textOf(window) == caption);
+        });
     }
 
     HWND waitForWindow(const std::wstring& className, const std::wstring& caption = {}) const
@@ -200,30 +194,23 @@ public:
     HWND waitForBox(const std::wstring& containing) const
     {
         HWND found = nullptr;
-        const bool shown = waitUntil([&] {
-            found = nullptr;
-            struct Search {
-                const Program* program;
-                const std::wstring& text;
-                HWND& found;
-            } search{this, containing, found};
-            ::EnumWindows(
-                [](HWND window, LPARAM parameter) -> BOOL {
-                    auto& s = *reinterpret_cast<Search*>(parameter);
-                    DWORD owner = 0;
-                    ::GetWindowThreadProcessId(window, &owner);
-                    if (owner == s.program->id() && ::IsWindowVisible(window) && classOf(window) == L"#32770" &&
-                        dialogText(window).find(s.text) != std::wstring::npos) {
-                        s.found = window;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&search));
-            return found != nullptr;
-        });
-        check(shown, "no box saying \"" + narrow(containing) + "\"");
+        check(waitUntil([&] {
+                  found = topWindow([&](HWND window) {
+                      return ownsWindow(window) && classOf(window) == L"#32770" &&
+                             dialogText(window).find(containing) != std::wstring::npos;
+                  });
+                  return found != nullptr;
+              }),
+              "no box saying \"" + narrow(containing) + "\"");
         return found;
+    }
+
+    // A visible top-level window of the program.
+    bool ownsWindow(HWND window) const
+    {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        return owner == id() && ::IsWindowVisible(window);
     }
 
 private:
@@ -247,7 +234,7 @@ void click(HWND button)
 void pressKey(HWND control, WPARAM key)
 {
     ::PostMessageW(control, WM_KEYDOWN, key, 1);
-    ::PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+    ::PostMessageW(control, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001U));
 }
 
 void press(HWND dialog, int button)
