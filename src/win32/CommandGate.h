@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "ui/UiServices.h"
@@ -47,5 +49,16 @@ private:
 // Runs a window's command alone (see CommandGate) and inside the default
 // exception handler, so no exception ever reaches the system.
 void runCommand(ui::UiServices& ui, const std::function<void()>& command);
+
+// Runs the handler of the button that was clicked, as runCommand does; a
+// button of no command does nothing.
+template <typename Form>
+void runButtonCommand(ui::UiServices& ui, Form& form, int clicked,
+                      std::initializer_list<std::pair<int, void (Form::*)()>> handlers)
+{
+    for (const auto& [button, handler] : handlers)
+        if (button == clicked)
+            runCommand(ui, [&form, handler = handler] { (form.*handler)(); });
+}
 
 } // namespace qvn::win32

@@ -1,8 +1,6 @@
 #include "win32/TFUploadDownload.h"
 
 #include <commctrl.h>
-
-#include <utility>
 #include <richedit.h>
 
 #include "transfer/RichText.h"
@@ -128,17 +126,14 @@ void TFUploadDownload::showFetchedText(const std::string& text)
 void TFUploadDownload::onCommand(int id)
 {
     if (id == ids::TransferButton6) {
-        Button6Click();
+        Button6Click(); // Abort only raises a flag: no command
         return;
     }
-    static const std::pair<int, void (TFUploadDownload::*)()> commands[] = {
-        {ids::TransferButton1, &TFUploadDownload::Button1Click}, {ids::TransferButton2, &TFUploadDownload::Button2Click},
-        {ids::TransferButton3, &TFUploadDownload::Button3Click}, {ids::TransferButton4, &TFUploadDownload::Button4Click},
-        {ids::TransferButton5, &TFUploadDownload::Button5Click},
-    };
-    for (const auto& [button, handler] : commands)
-        if (button == id)
-            runCommand(ui_, [this, handler] { (this->*handler)(); });
+    runButtonCommand<TFUploadDownload>(
+        ui_, *this, id,
+        {{ids::TransferButton1, &TFUploadDownload::Button1Click}, {ids::TransferButton2, &TFUploadDownload::Button2Click},
+         {ids::TransferButton3, &TFUploadDownload::Button3Click}, {ids::TransferButton4, &TFUploadDownload::Button4Click},
+         {ids::TransferButton5, &TFUploadDownload::Button5Click}});
 }
 
 LRESULT TFUploadDownload::onMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <utility>
-
 #include "app/Application.h"
 #include "app/BackupFolders.h"
 #include "app/OperatorCommands.h"
@@ -197,15 +195,11 @@ void TForm1::appendMemoLine(const std::string& line)
 
 void TForm1::onCommand(int id)
 {
-    static const std::pair<int, void (TForm1::*)()> commands[] = {
-        {ids::Button1, &TForm1::Button1Click}, {ids::Button2, &TForm1::Button2Click},
-        {ids::Button3, &TForm1::Button3Click}, {ids::Button4, &TForm1::Button4Click},
-        {ids::Button5, &TForm1::Button5Click}, {ids::Button6, &TForm1::Button6Click},
-        {ids::Button7, &TForm1::Button7Click},
-    };
-    for (const auto& [button, handler] : commands)
-        if (button == id)
-            runCommand(ui_, [this, handler] { (this->*handler)(); });
+    runButtonCommand<TForm1>(ui_, *this, id,
+                             {{ids::Button1, &TForm1::Button1Click}, {ids::Button2, &TForm1::Button2Click},
+                              {ids::Button3, &TForm1::Button3Click}, {ids::Button4, &TForm1::Button4Click},
+                              {ids::Button5, &TForm1::Button5Click}, {ids::Button6, &TForm1::Button6Click},
+                              {ids::Button7, &TForm1::Button7Click}});
 }
 
 void TForm1::close()

@@ -43,15 +43,9 @@ protected:
     Demo()
     {
         demo = temp.root() + "/demo";
-        fs::create_directories(demo);
-        fs::permissions(demo, fs::perms::owner_all);
-        EXPECT_EQ(runToEnd({toolsDir() + "/demo-setup", "tree", demo}), 0);
-        servers = std::make_unique<test::ServerProcess>(
-            std::vector<std::string>{"/usr/bin/python3", toolsDir() + "/demo-servers", demo});
-        EXPECT_EQ(servers->ports().size(), 2U);
-        EXPECT_EQ(runToEnd({toolsDir() + "/demo-setup", "settings", platform::executableDirectory() + "/qvnlink",
-                            demo, std::to_string(servers->ports().at(0)), std::to_string(servers->ports().at(1))}),
-                  0);
+        test::layOutDemo(demo);
+        servers = test::startDemoServers(demo);
+        EXPECT_EQ(test::writeDemoSettings(demo, servers->ports().at(0), servers->ports().at(1)), 0);
         settings = settings::Settings::load(demo + "/qvnlink.ini");
         platform::setDriveMap(settings.driveMap());
     }

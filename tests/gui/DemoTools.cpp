@@ -1,9 +1,11 @@
 #include "gui/DemoTools.h"
 
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "support/ServerProcess.h"
+#include "platform/FileSystem.h"
 
 extern char** environ;
 
@@ -26,6 +28,27 @@ int runToEnd(std::vector<std::string> arguments)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void layOutDemo(const std::string& demo)
+{
+    std::filesystem::create_directories(demo);
+    std::filesystem::permissions(demo, std::filesystem::perms::owner_all);
+    EXPECT_EQ(runToEnd({toolsDir() + "/demo-setup", "tree", demo}), 0);
+}
+
+std::unique_ptr<ServerProcess> startDemoServers(const std::string& demo)
+{
+    auto servers = std::make_unique<ServerProcess>(
+        std::vector<std::string>{"/usr/bin/python3", toolsDir() + "/demo-servers", demo});
+    EXPECT_EQ(servers->ports().size(), 2U);
+    return servers;
+}
+
+int writeDemoSettings(const std::string& demo, std::uint16_t ftpPort, std::uint16_t httpPort)
+{
+    return runToEnd({toolsDir() + "/demo-setup", "settings", platform::executableDirectory() + "/qvnlink", demo,
+                     std::to_string(ftpPort), std::to_string(httpPort)});
 }
 
 } // namespace qvn::test

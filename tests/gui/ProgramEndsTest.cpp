@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int waitBound = 60000;
 
-using test::runToEnd;
-using test::toolsDir;
 
 // The demo setup with its servers, the vendor's and the second account
 // reached through a fault proxy that holds the transfer of "stall.bin".
@@ -34,16 +32,11 @@ protected:
     ProgramEnds()
     {
         demo = temp.root() + "/demo";
-        fs::create_directories(demo);
-        fs::permissions(demo, fs::perms::owner_all);
-        EXPECT_EQ(runToEnd({toolsDir() + "/demo-setup", "tree", demo}), 0);
-        servers = std::make_unique<test::ServerProcess>(
-            std::vector<std::string>{"/usr/bin/python3", toolsDir() + "/demo-servers", demo});
-        proxy = std::make_unique<test::FtpFaultProxy>(static_cast<std::uint16_t>(servers->ports().at(0)),
+        test::layOutDemo(demo);
+        servers = test::startDemoServers(demo);
+        proxy = std::make_unique<test::FtpFaultProxy>(servers->ports().at(0),
                                                       std::vector<std::string>{"stall,RETR,stall.bin,65536"});
-        EXPECT_EQ(runToEnd({toolsDir() + "/demo-setup", "settings", qvnlink(), demo, std::to_string(proxy->port()),
-                       std::to_string(servers->ports().at(1))}),
-                  0);
+        EXPECT_EQ(test::writeDemoSettings(demo, proxy->port(), servers->ports().at(1)), 0);
     }
 
     static std::string qvnlink() { return platform::executableDirectory() + "/qvnlink"; }
