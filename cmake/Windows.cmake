@@ -1,5 +1,8 @@
 # What a Windows build does differently, in one place.
 
+# The programs' resources (icon, manifest) are compiled by windres.
+enable_language(RC)
+
 # Libraries carry the names the program asks for: ZipDll.dll, not libZipDll.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
 

@@ -1,6 +1,15 @@
 #include "app/BackupFolders.h"
 
+#include "platform/FileSearch.h"
+#include "platform/FileSystem.h"
+
 namespace qvn::app {
+
+namespace {
+
+constexpr const char* developerMarkerFile = "D:\\_ForMe\\morvale.txt";
+
+} // namespace
 
 const std::vector<std::string>& backupFolderList()
 {
@@ -11,6 +20,22 @@ const std::vector<std::string>& backupFolderList()
         "D:\\ADT_ANDROID",      "D:\\Merovan_Tools\\Basic Server",
     };
     return folders;
+}
+
+bool developerPanelEnabled()
+{
+    return platform::fileExists(developerMarkerFile);
+}
+
+std::vector<std::string> backupFolderFileNames()
+{
+    const platform::CurrentDirGuard returnAfterwards;
+    platform::changeDir(backupFolder);
+    std::vector<std::string> names;
+    for (const platform::SearchRec& entry : platform::findFiles(std::string(backupFolder) + "*.*", 0))
+        if ((entry.attributes & platform::attr::Directory) == 0)
+            names.push_back(entry.name);
+    return names;
 }
 
 } // namespace qvn::app

@@ -79,7 +79,7 @@ std::string memoLine(const std::string& folder, const BackupFailure& failure)
 }
 
 // One folder of a backup loop: archive, pump messages, log. True when the
-// loop goes on.
+// loop goes on: "stop" is not ticked and the main window was not closed.
 bool backUpOne(ui::UiServices& ui, BackupPanel& panel, const std::string& folder, const std::string& archive,
                bool& allArchived)
 {
@@ -87,7 +87,7 @@ bool backUpOne(ui::UiServices& ui, BackupPanel& panel, const std::string& folder
     allArchived = allArchived && !failure;
     ui.processMessages();
     panel.appendMemoLine(memoLine(folder, failure));
-    return !panel.stopTicked();
+    return !panel.stopTicked() && !ui.closing();
 }
 
 std::string archivePassword(const settings::Settings& settings)
@@ -134,7 +134,7 @@ std::string backupArchiveName(const std::string& folder)
     return backupFolder + last + ".zip";
 }
 
-bool Button3Click(ui::UiServices& ui, BackupPanel& panel)
+bool backUpTickedFolders(ui::UiServices& ui, BackupPanel& panel)
 {
     panel.selectItem(0);
     const int count = panel.itemCount();
@@ -149,7 +149,7 @@ bool Button3Click(ui::UiServices& ui, BackupPanel& panel)
     return allArchived;
 }
 
-bool Button2Click(ui::UiServices& ui, BackupPanel& panel)
+bool backUpFixedFolders(ui::UiServices& ui, BackupPanel& panel)
 {
     const std::vector<std::string>& folders = backupFolderList();
     bool allArchived = true;
@@ -159,7 +159,7 @@ bool Button2Click(ui::UiServices& ui, BackupPanel& panel)
     return allArchived;
 }
 
-void Button4Click(ui::UiServices& ui, const settings::Settings& settings)
+void archiveTestFolder(ui::UiServices& ui, const settings::Settings& settings)
 {
     const SecretText password(archivePassword(settings));
     ZipFolder(ui, testFolder, testArchive, password.get());
@@ -178,7 +178,7 @@ std::string copyStamp(const std::tm& time)
     return stamp;
 }
 
-void Button6Click(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock)
+void restoreTestFolder(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock)
 {
     const SecretText password(archivePassword(settings));
     const std::string destination = std::string(testFolder) + "_old" + copyStamp(clock()) + "\\";

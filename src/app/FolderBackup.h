@@ -51,14 +51,15 @@ bool CopyFolder(ui::UiServices& ui, const std::string& source, const std::string
 std::string backupArchiveName(const std::string& folder);
 
 // Archives every ticked folder of the panel; logs each one, with the reason
-// when it failed; ends after the folder during which "stop" got ticked.
+// when it failed; ends after the folder during which "stop" got ticked (or the
+// main window was closed).
 // True when every folder it reached was archived.
-bool Button3Click(ui::UiServices& ui, BackupPanel& panel);
+bool backUpTickedFolders(ui::UiServices& ui, BackupPanel& panel);
 // The same over the fixed list of ten folders, whatever is ticked.
-bool Button2Click(ui::UiServices& ui, BackupPanel& panel);
+bool backUpFixedFolders(ui::UiServices& ui, BackupPanel& panel);
 
 // Archives the test folder with the archive password.
-void Button4Click(ui::UiServices& ui, const settings::Settings& settings);
+void archiveTestFolder(ui::UiServices& ui, const settings::Settings& settings);
 
 using LocalClock = std::function<std::tm()>;
 std::tm localTimeNow();
@@ -67,6 +68,6 @@ std::tm localTimeNow();
 std::string copyStamp(const std::tm& time);
 // Keeps a time-stamped copy of the test folder, then restores the folder from
 // its archive.
-void Button6Click(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock = localTimeNow);
+void restoreTestFolder(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock = localTimeNow);
 
 } // namespace qvn::app

@@ -1,7 +1,6 @@
 #include "app/OperatorCommands.h"
 
 #include <array>
-#include <memory>
 
 #include "app/Scramble.h"
 #include "app/SecretText.h"
@@ -52,6 +51,13 @@ std::string describe(const transfer::TransferReport& report)
     return text;
 }
 
+// The FTP operations for one command, made before the transfer so that a
+// malformed connection setting is named before any connection.
+transfer::FtpTransfers ftpTransfers(const OperatorContext& context)
+{
+    return transfer::FtpTransfers(context.ui, transfer::ftpConnectionOptions(context.settings), context.listed);
+}
+
 bool challengePasses(const OperatorContext& context)
 {
     return RunOperatorChallenge(context.ui, context.settings.challengeConstants(), context.drawChallenge);
@@ -59,7 +65,7 @@ bool challengePasses(const OperatorContext& context)
 
 } // namespace
 
-CommandOutcome Button1Click(const OperatorContext& context, const std::string& edit1Text, std::string& clientName)
+CommandOutcome sendFileToVendor(const OperatorContext& context, const std::string& edit1Text, std::string& clientName)
 {
     if (!challengePasses(context)) {
         context.ui.showMessage(sendFailed);
@@ -73,14 +79,13 @@ CommandOutcome Button1Click(const OperatorContext& context, const std::string& e
     if (!hasAcceptedExtension(fileName))
         throw Error("File ext incorect accept= GBK,DOC,ZIP,PDF,RAR", 0, fileName);
 
-    // Made before the transfer, so that a malformed setting is named.
-    const std::unique_ptr<transfer::TransferForm> form = context.createTransferForm();
+    transfer::FtpTransfers ftp = ftpTransfers(context);
     CommandOutcome outcome;
     std::string reason;
     try {
-        outcome.succeeded = form->UploadFile(account.host, account.user, account.password.get(), fileName);
-        reason = outcome.succeeded ? form->lastReport().unverified : form->lastReport().failure;
-        outcome.cancelled = form->lastReport().cancelled;
+        outcome.succeeded = ftp.UploadFile(account.host, account.user, account.password.get(), fileName);
+        reason = outcome.succeeded ? ftp.lastReport().unverified : ftp.lastReport().failure;
+        outcome.cancelled = ftp.lastReport().cancelled;
         outcome.unverified = outcome.succeeded && !reason.empty();
     } catch (const std::exception& error) {
         outcome.succeeded = false;
@@ -90,24 +95,23 @@ CommandOutcome Button1Click(const OperatorContext& context, const std::string& e
     return outcome;
 }
 
-CommandOutcome Button5Click(const OperatorContext& context)
+CommandOutcome fetchVendorFiles(const OperatorContext& context)
 {
     if (!challengePasses(context)) {
         context.ui.showMessage(fetchFailed);
         return {};
     }
     const VendorAccount account(context.settings);
-    // Made before the transfer, so that a malformed setting is named.
-    const std::unique_ptr<transfer::TransferForm> form = context.createTransferForm();
+    transfer::FtpTransfers ftp = ftpTransfers(context);
     try {
-        form->DownloadAll(account.host, account.user, account.password.get());
+        ftp.DownloadAll(account.host, account.user, account.password.get());
     } catch (const std::exception& error) {
-        const transfer::TransferReport& report = form->lastReport();
+        const transfer::TransferReport& report = ftp.lastReport();
         const std::string summary = describe(report);
         context.ui.showMessage(fetchFailed, std::string(error.what()) + (summary.empty() ? "" : "\n" + summary));
         return {false, report.cancelled, report.summary()};
     }
-    const transfer::TransferReport& report = form->lastReport();
+    const transfer::TransferReport& report = ftp.lastReport();
     context.ui.showMessage("end - in C:qvn\\for_download", describe(report));
     return {report.complete(), false, report.summary()};
 }

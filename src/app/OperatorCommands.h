@@ -5,17 +5,18 @@
 #include <string>
 
 #include "app/Challenge.h"
-#include "transfer/TransferForm.h"
+#include "transfer/FtpTransfers.h"
 #include "settings/Settings.h"
 #include "ui/UiServices.h"
 
 namespace qvn::app {
 
-// What the operator's two commands work with.
+// What the operator's two commands work with. The names of every remote
+// listing go to the listing handler, when there is one.
 struct OperatorContext {
     ui::UiServices& ui;
     const settings::Settings& settings;
-    transfer::TransferFormFactory createTransferForm;
+    transfer::FtpTransfers::ListingHandler listed = {};
     std::function<std::int32_t()> drawChallenge = drawChallengeNumber;
 };
 
@@ -38,11 +39,11 @@ struct CommandOutcome {
 // accept= GBK,DOC,ZIP,PDF,RAR", a malformed connection setting and the
 // challenge's conversion errors for the default exception handler, all
 // before any connection.
-CommandOutcome Button1Click(const OperatorContext& context, const std::string& edit1Text, std::string& clientName);
+CommandOutcome sendFileToVendor(const OperatorContext& context, const std::string& edit1Text, std::string& clientName);
 
 // Fetch the vendor's files: challenge, then download and delete every file
 // of the outgoing folder. "end - in C:qvn\for_download" with the run's
 // summary as detail, or "eroare - " with the reason and the summary.
-CommandOutcome Button5Click(const OperatorContext& context);
+CommandOutcome fetchVendorFiles(const OperatorContext& context);
 
 } // namespace qvn::app

@@ -19,7 +19,7 @@ constexpr const char* taxArchiveCopy = "D:\\tmp\\qzver.zip";
 
 } // namespace
 
-void Button2Click(const settings::Settings& settings, transfer::FtpTransfers& ftp)
+void downloadSecondAccount(const settings::Settings& settings, transfer::FtpTransfers& ftp)
 {
     const std::string host = settings.text("SecondAccount", "Host");
     const std::string user = settings.text("SecondAccount", "User");
@@ -27,19 +27,19 @@ void Button2Click(const settings::Settings& settings, transfer::FtpTransfers& ft
     ftp.DownloadFolder(host, user, password.get(), secondAccountRemoteFolder, secondAccountLocalFolder);
 }
 
-void Button3Click()
+void purgeSecondAccountFolder()
 {
     transfer::FtpTransfers::ClearLocalFolder(purgedFolder);
 }
 
-void Button4Click(const settings::Settings& settings, FetchedTextView& view)
+void fetchVersionFile(const settings::Settings& settings, FetchedTextView& view)
 {
     const std::string fetched = http::httpGet(settings.text("Web", "VendorHost"), versionPath);
     view.showFetchedText(fetched);
     platform::writeFileWhole(versionCopy, fetched);
 }
 
-void Button5Click(const settings::Settings& settings)
+void fetchTaxAuthorityArchive(const settings::Settings& settings)
 {
     platform::writeFileWhole(taxArchiveCopy, http::httpGet(settings.text("Web", "TaxAuthorityHost"), taxArchivePath));
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 
 namespace qvn::gui {
 
@@ -41,9 +42,19 @@ bool CommandGate::run(const std::function<void()>& command)
                                                  [&](const Entry& entry) { return entry.button == focus; });
         if (focus && focusWasAButton && focus->isEnabled() && focus->isVisible())
             focus->setFocus();
+        for (const std::function<void()>& action : std::exchange(whenIdle_, {}))
+            action();
     });
     command();
     return true;
+}
+
+void CommandGate::whenIdle(std::function<void()> action)
+{
+    if (busy_)
+        whenIdle_.push_back(std::move(action));
+    else
+        action();
 }
 
 void CommandGate::closeButtons()

@@ -26,6 +26,10 @@ public:
     // Runs the command unless another one runs; false when it was refused.
     bool run(const std::function<void()>& command);
 
+    // Runs the action once no command runs: now, or when the running one has
+    // ended.
+    void whenIdle(std::function<void()> action);
+
 private:
     struct Entry {
         QPointer<QAbstractButton> button;
@@ -35,6 +39,7 @@ private:
     void reopenButtons();
 
     std::vector<Entry> buttons_;
+    std::vector<std::function<void()>> whenIdle_;
     bool busy_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "gui/CaptionWidth.h"
+#include "gui/CommandGate.h"
 #include "gui/InputBoxDialog.h"
 #include "gui/QtText.h"
 #include "gui/TProgressForm.h"
@@ -83,12 +84,52 @@ ui::Answer answerOf(int button)
 
 } // namespace
 
-QtUiServices::QtUiServices(std::string title) : UiServices(std::move(title)) {}
+// Tells the services when the main window is closed.
+class QtUiServices::CloseWatcher : public QObject {
+public:
+    explicit CloseWatcher(QtUiServices& services) : services_(services) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && watched == services_.mainWindow_)
+            services_.mainWindowClosed();
+        return false;
+    }
+
+private:
+    QtUiServices& services_;
+};
+
+QtUiServices::QtUiServices(std::string title) : UiServices(std::move(title)), closeWatcher_(new CloseWatcher(*this))
+{
+}
+
+QtUiServices::~QtUiServices() = default;
+
+void QtUiServices::setMainWindow(QWidget* window)
+{
+    mainWindow_ = window;
+    window->installEventFilter(closeWatcher_.get());
+}
+
+void QtUiServices::mainWindowClosed()
+{
+    if (!CommandGate::instance().busy() && !transferBox_ && !progressForm_)
+        return; // no command runs: the window simply closes
+    setClosing();
+    if (transferBox_)
+        transferBox_->requestCancel();
+    if (progressForm_)
+        progressForm_->CancelClick();
+    // The windows that refuse to close (the progress boxes) are gone by then.
+    CommandGate::instance().whenIdle([] { QCoreApplication::quit(); });
+}
 
 ui::Answer QtUiServices::messageBox(const ui::MessageBoxRequest& request)
 {
-    if (closing_)
-        return request.defaultButton;
+    if (closing())
+        return answerWhenClosing(request);
     QMessageBox box(iconOf(request.icon), toQt(captionOf(request.caption)), toQt(request.text),
                     buttonsOf(request.buttons), dialogParent());
     box.setDefaultButton(buttonOf(request.defaultButton));
@@ -102,7 +143,7 @@ ui::Answer QtUiServices::messageBox(const ui::MessageBoxRequest& request)
 
 std::optional<std::string> QtUiServices::inputBox(const ui::InputBoxRequest& request)
 {
-    if (closing_)
+    if (closing())
         return std::nullopt;
     InputBoxDialog dialog(toQt(captionOf(request.caption)), toQt(request.prompt), toQt(request.initialText),
                           request.maxLength, request.secret, dialogParent());
@@ -113,7 +154,7 @@ std::optional<std::string> QtUiServices::inputBox(const ui::InputBoxRequest& req
 
 std::optional<std::string> QtUiServices::openFileDialog()
 {
-    if (closing_)
+    if (closing())
         return std::nullopt;
     QFileDialog dialog(mainWindow_);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -140,7 +181,11 @@ void QtUiServices::processMessages()
 
 std::unique_ptr<ui::ProgressDialog> QtUiServices::createProgressDialog(ui::ProgressDialog::CancelListener onCancel)
 {
-    return std::make_unique<QtProgressDialog>(toQt(title()), mainWindow_, std::move(onCancel));
+    auto dialog = std::make_unique<QtProgressDialog>(toQt(title()), mainWindow_, std::move(onCancel));
+    progressForm_ = &dialog->form();
+    if (closing())
+        dialog->form().CancelClick(); // the run ends at its first message
+    return dialog;
 }
 
 void QtUiServices::beep()
@@ -150,13 +195,10 @@ void QtUiServices::beep()
 
 std::unique_ptr<ui::TransferProgress> QtUiServices::beginTransferProgress()
 {
-    auto box = std::make_unique<TransferProgressBox>(toQt(title()), mainWindow_, [this] {
-        // The program ends once the cancelled command has unwound; it asks
-        // nothing more meanwhile.
-        closing_ = true;
-        QCoreApplication::quit();
-    });
+    auto box = std::make_unique<TransferProgressBox>(toQt(title()), mainWindow_);
     transferBox_ = box.get();
+    if (closing())
+        box->requestCancel();
     return box;
 }
 

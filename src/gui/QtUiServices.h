@@ -2,19 +2,26 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "ui/UiServices.h"
 
 namespace qvn::gui {
 
+class TProgressForm;
+class TransferProgressBox;
+
 // The user interface of the GUI: Qt message boxes (a question's facts under
-// its text, a "Show details" part for a detail text) and dialogs, parented to the main window once there
-// is one.
+// its text, a "Show details" part for a detail text) and dialogs, parented to
+// the main window once there is one. Closing the main window while a command
+// runs cancels the command (its transfer or archive run), and the program
+// ends once the command has unwound.
 class QtUiServices : public ui::UiServices {
 public:
     explicit QtUiServices(std::string title);
+    ~QtUiServices() override;
 
-    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+    void setMainWindow(QWidget* window);
 
     ui::Answer messageBox(const ui::MessageBoxRequest& request) override;
     std::optional<std::string> inputBox(const ui::InputBoxRequest& request) override;
@@ -23,20 +30,20 @@ public:
     void beep() override;
     // A TProgressForm captioned with the title, centred on the main window.
     std::unique_ptr<ui::ProgressDialog> createProgressDialog(ui::ProgressDialog::CancelListener onCancel) override;
-    // A TransferProgressBox; closing the main window while it is up cancels
-    // the transfer and ends the program.
+    // A TransferProgressBox owned by the main window.
     std::unique_ptr<ui::TransferProgress> beginTransferProgress() override;
 
-    // Whether the main window was closed during a transfer: the program is
-    // ending, and boxes are no longer shown.
-    bool closing() const { return closing_; }
-
 private:
+    class CloseWatcher;
     QWidget* dialogParent() const;
+    // The main window was closed: a running command is cancelled and the
+    // program ends after it.
+    void mainWindowClosed();
 
     QWidget* mainWindow_ = nullptr;
-    QPointer<QWidget> transferBox_;
-    bool closing_ = false;
+    std::unique_ptr<CloseWatcher> closeWatcher_;
+    QPointer<TransferProgressBox> transferBox_;
+    QPointer<TProgressForm> progressForm_;
 };
 
 } // namespace qvn::gui

@@ -54,17 +54,6 @@ void TFUploadDownload::createControls()
     connect(Button6, &QPushButton::clicked, this, &TFUploadDownload::Button6Click);
 }
 
-bool TFUploadDownload::UploadFile(const std::string& host, const std::string& user, const std::string& password,
-                                  const std::string& fileName)
-{
-    return FTPClient.UploadFile(host, user, password, fileName);
-}
-
-bool TFUploadDownload::DownloadAll(const std::string& host, const std::string& user, const std::string& password)
-{
-    return FTPClient.DownloadAll(host, user, password);
-}
-
 void TFUploadDownload::Button1Click()
 {
     // The Upload button has no command.
@@ -72,22 +61,22 @@ void TFUploadDownload::Button1Click()
 
 void TFUploadDownload::Button2Click()
 {
-    app::transfer_form::Button2Click(settings_, FTPClient);
+    app::transfer_form::downloadSecondAccount(settings_, FTPClient);
 }
 
 void TFUploadDownload::Button3Click()
 {
-    app::transfer_form::Button3Click();
+    app::transfer_form::purgeSecondAccountFolder();
 }
 
 void TFUploadDownload::Button4Click()
 {
-    app::transfer_form::Button4Click(settings_, *this);
+    app::transfer_form::fetchVersionFile(settings_, *this);
 }
 
 void TFUploadDownload::Button5Click()
 {
-    app::transfer_form::Button5Click(settings_);
+    app::transfer_form::fetchTaxAuthorityArchive(settings_);
 }
 
 void TFUploadDownload::Button6Click()

@@ -14,20 +14,14 @@ class QTextEdit;
 
 namespace qvn::gui {
 
-// The transfer form: the owner of the FTP client that the send and fetch
-// commands use for one operation, never shown by the program. When a
-// developer displays it, its own buttons run the commands of
-// app::transfer_form: fetch from a second FTP account, purge that account's
-// local folder and fetch two files over HTTP.
-class TFUploadDownload : public QWidget, public transfer::TransferForm, public app::transfer_form::FetchedTextView {
+// The transfer form, never shown by the program itself. When a developer
+// displays it, its own buttons run the commands of app::transfer_form: fetch
+// from a second FTP account, purge that account's local folder and fetch two
+// files over HTTP.
+class TFUploadDownload : public QWidget, public app::transfer_form::FetchedTextView {
     Q_OBJECT
 public:
     TFUploadDownload(ui::UiServices& ui, const settings::Settings& settings, QWidget* owner);
-
-    bool UploadFile(const std::string& host, const std::string& user, const std::string& password,
-                    const std::string& fileName) override;
-    bool DownloadAll(const std::string& host, const std::string& user, const std::string& password) override;
-    const transfer::TransferReport& lastReport() const override { return FTPClient.lastReport(); }
 
     void Button1Click();
     void Button2Click();

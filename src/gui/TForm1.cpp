@@ -13,19 +13,15 @@
 #include "app/Application.h"
 #include "app/BackupFolders.h"
 #include "app/OperatorCommands.h"
-#include "gui/TFUploadDownload.h"
 #include "gui/FormLayout.h"
 #include "gui/FramePlacement.h"
 #include "gui/GuardedClick.h"
 #include "gui/QtText.h"
-#include "platform/FileSearch.h"
-#include "platform/FileSystem.h"
 
 namespace qvn::gui {
 
 namespace {
 
-constexpr const char* markerFile = "D:\\_ForMe\\morvale.txt";
 constexpr int windowWidth = 1004;
 constexpr int windowHeight = 815;
 
@@ -112,9 +108,10 @@ void TForm1::setTabOrder()
 
 void TForm1::FormCreate()
 {
-    if (!platform::fileExists(markerFile))
+    if (!app::developerPanelEnabled())
         Panel1->hide();
-    fillFileList(app::backupFolder);
+    for (const std::string& name : app::backupFolderFileNames())
+        FileListBox1->addItem(toQt(name));
     for (const std::string& folder : app::backupFolderList())
         CheckListBox1->addItem(toQt(folder));
     CheckListBox1->setCurrentRow(0);
@@ -125,52 +122,34 @@ void TForm1::FormCreate()
     }
 }
 
-void TForm1::fillFileList(const std::string& folder)
-{
-    // The file list enters its folder to list it, as the original list box
-    // did (a missing folder raises the input/output error of that change),
-    // and leaves it again: the open-file dialog starts where the program was
-    // started, not in the backups.
-    const platform::CurrentDirGuard returnAfterwards;
-    platform::changeDir(folder);
-    for (const platform::SearchRec& entry : platform::findFiles(folder + "*.*", 0))
-        if ((entry.attributes & platform::attr::Directory) == 0)
-            FileListBox1->addItem(toQt(entry.name));
-}
-
-app::OperatorContext TForm1::operatorContext()
-{
-    return {ui_, settings_, [this] { return std::make_unique<TFUploadDownload>(ui_, settings_, this); }};
-}
-
 void TForm1::Button1Click()
 {
-    app::Button1Click(operatorContext(), fromQt(Edit1->text()), ClientName);
+    app::sendFileToVendor({ui_, settings_}, fromQt(Edit1->text()), ClientName);
 }
 
 void TForm1::Button5Click()
 {
-    app::Button5Click(operatorContext());
+    app::fetchVendorFiles({ui_, settings_});
 }
 
 void TForm1::Button2Click()
 {
-    app::Button2Click(ui_, *this);
+    app::backUpFixedFolders(ui_, *this);
 }
 
 void TForm1::Button3Click()
 {
-    app::Button3Click(ui_, *this);
+    app::backUpTickedFolders(ui_, *this);
 }
 
 void TForm1::Button4Click()
 {
-    app::Button4Click(ui_, settings_);
+    app::archiveTestFolder(ui_, settings_);
 }
 
 void TForm1::Button6Click()
 {
-    app::Button6Click(ui_, settings_);
+    app::restoreTestFolder(ui_, settings_);
 }
 
 int TForm1::itemCount() const

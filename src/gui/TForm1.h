@@ -67,10 +67,6 @@ public:
 private:
     void createControls();
     void setTabOrder();
-    void fillFileList(const std::string& folder);
-    // The send and fetch commands' context: a transfer form owned by this
-    // window for each run.
-    app::OperatorContext operatorContext();
 
     ui::UiServices& ui_;
     const settings::Settings& settings_;

@@ -11,11 +11,9 @@
 
 namespace qvn::gui {
 
-TransferProgressBox::TransferProgressBox(const QString& title, QWidget* mainWindow,
-                                         std::function<void()> onMainWindowClosed)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+TransferProgressBox::TransferProgressBox(const QString& title, QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       mainWindow_(mainWindow),
-      onMainWindowClosed_(std::move(onMainWindowClosed)),
       phase_(new QLabel(this)),
       file_(new QLabel(this)),
       bar_(new QProgressBar(this)),
@@ -31,11 +29,7 @@ TransferProgressBox::TransferProgressBox(const QString& title, QWidget* mainWind
     phase_->setText(QStringLiteral("..."));
     bar_->setRange(0, 100);
     bar_->hide();
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        cancelled_ = true;
-        cancel_->setEnabled(false);
-        phase_->setText(QStringLiteral("Cancelling..."));
-    });
+    connect(cancel_, &QPushButton::clicked, this, &TransferProgressBox::requestCancel);
     disableOtherWindows();
     adjustSize();
     if (mainWindow_ != nullptr)
@@ -53,6 +47,13 @@ TransferProgressBox::~TransferProgressBox()
         }
 }
 
+void TransferProgressBox::requestCancel()
+{
+    cancelled_ = true;
+    cancel_->setEnabled(false);
+    phase_->setText(QStringLiteral("Cancelling..."));
+}
+
 void TransferProgressBox::disableOtherWindows()
 {
     // Disabled rather than blocked by a modal box: a disabled main window can
@@ -64,20 +65,18 @@ void TransferProgressBox::disableOtherWindows()
         window->installEventFilter(this);
         disabled_.emplace_back(window);
     }
+    // Disabling the main window disabled this box too, its child.
+    setEnabled(true);
 }
 
 bool TransferProgressBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Close)
-        return QDialog::eventFilter(watched, event);
-    if (watched != mainWindow_) {
-        event->ignore(); // no other window goes while the transfer runs
+    // No other window goes while the transfer runs, but the main window.
+    if (event->type() == QEvent::Close && watched != mainWindow_) {
+        event->ignore();
         return true;
     }
-    cancelled_ = true;
-    if (onMainWindowClosed_)
-        onMainWindowClosed_();
-    return false;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TransferProgressBox::reject()

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <functional>
 #include <vector>
 
 #include "ui/TransferProgress.h"
@@ -15,19 +14,21 @@ namespace qvn::gui {
 
 // The transfer progress box: the phase, the file with its size and a
 // percentage when the size is known, and a Cancel button, the only way to
-// close it (Escape and the window's close button do nothing). While it is up
-// every other window is disabled, so no second command starts inside the
-// first, while every update lets the windows repaint; boxes shown meanwhile
-// belong to it. Closing the main window meanwhile cancels the transfer and
-// runs onMainWindowClosed.
+// close it (Escape and the window's close button do nothing). It belongs to
+// the main window, so it stays above it. While it is up every other window is
+// disabled, so no second command starts inside the first, while every update
+// lets the windows repaint; boxes shown meanwhile belong to it. The main
+// window can still be closed (the UI services then cancel the transfer).
 class TransferProgressBox : public QDialog, public ui::TransferProgress {
     Q_OBJECT
 public:
-    TransferProgressBox(const QString& title, QWidget* mainWindow, std::function<void()> onMainWindowClosed);
+    TransferProgressBox(const QString& title, QWidget* mainWindow);
     ~TransferProgressBox() override;
 
     void update(const ui::TransferStatus& status) override;
     bool cancelRequested() const override { return cancelled_; }
+    // What the Cancel button does.
+    void requestCancel();
 
     QPushButton* cancelButton() const { return cancel_; }
     QString phaseText() const;
@@ -43,7 +44,6 @@ private:
     void fitText();
 
     QWidget* mainWindow_;
-    std::function<void()> onMainWindowClosed_;
     QLabel* phase_;
     QLabel* file_;
     QProgressBar* bar_;

@@ -10,7 +10,6 @@
 #include "app/Scramble.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
-#include "transfer/FtpTransfers.h"
 #include "settings/Settings.h"
 
 namespace qvn::commands {
@@ -55,17 +54,6 @@ std::string pathTextArgument(const std::string& argument)
 
 namespace {
 
-app::OperatorContext terminalContext(ui::UiServices& ui, const settings::Settings& settings)
-{
-    return {ui, settings, [&ui, &settings] {
-                return std::make_unique<transfer::FtpTransfers>(ui, transfer::ftpConnectionOptions(settings));
-            }};
-}
-
-} // namespace
-
-namespace {
-
 int exitStatus(const app::CommandOutcome& outcome)
 {
     if (outcome.succeeded)
@@ -80,7 +68,7 @@ int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::
     app::CommandOutcome outcome;
     app::runGuarded(ui, [&] {
         std::string storedClientName;
-        outcome = app::Button1Click(terminalContext(ui, settings), clientName, storedClientName);
+        outcome = app::sendFileToVendor({ui, settings}, clientName, storedClientName);
     });
     return exitStatus(outcome);
 }
@@ -88,7 +76,7 @@ int sendFile(ui::UiServices& ui, const settings::Settings& settings, const std::
 int fetchFiles(ui::UiServices& ui, const settings::Settings& settings)
 {
     app::CommandOutcome outcome;
-    app::runGuarded(ui, [&] { outcome = app::Button5Click(terminalContext(ui, settings)); });
+    app::runGuarded(ui, [&] { outcome = app::fetchVendorFiles({ui, settings}); });
     return exitStatus(outcome);
 }
 
@@ -117,7 +105,7 @@ int backupFolders(ui::UiServices& ui, const std::vector<std::string>& folders, s
 {
     TerminalBackupPanel panel(folders.empty() ? app::backupFolderList() : folders, out);
     bool allArchived = false;
-    app::runGuarded(ui, [&] { allArchived = app::Button3Click(ui, panel); });
+    app::runGuarded(ui, [&] { allArchived = app::backUpTickedFolders(ui, panel); });
     return allArchived ? 0 : 1;
 }
 

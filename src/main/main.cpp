@@ -15,6 +15,10 @@
 int main(int argc, char** argv)
 {
     const std::string title = qvn::app::applicationTitle(argv[0]);
+    // The window program started from a console with arguments: its help,
+    // its errors and the terminal modes read and print there.
+    if (argc > 1)
+        qvn::platform::useParentConsole();
 
     CLI::App cli{"qvnlink: send files to the vendor, fetch the vendor's files, back up working folders."};
     std::optional<std::string> config;

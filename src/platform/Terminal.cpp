@@ -10,6 +10,8 @@ struct EchoOff::Saved {
     termios settings{};
 };
 
+void useParentConsole() {}
+
 bool isTerminal(StandardStream stream)
 {
     const int fd = stream == StandardStream::Input ? STDIN_FILENO

@@ -26,6 +26,12 @@ private:
     std::unique_ptr<Saved> saved_;
 };
 
+// For a program that has no console of its own (the window program on
+// Windows) running a terminal mode: its standard streams that lead nowhere
+// are joined to the console of the program that started it, if that has one.
+// Nothing to do on Linux.
+void useParentConsole();
+
 using InterruptHandler = void (*)(int);
 
 // Installs the handler of the terminal's interrupt (Ctrl-C) and returns the

@@ -8,7 +8,7 @@
 #include "net/FtpClient.h"
 #include "platform/File.h"
 #include "transfer/FtpConnectionOptions.h"
-#include "transfer/TransferForm.h"
+#include "transfer/TransferReport.h"
 #include "transfer/TransferLog.h"
 #include "ui/UiServices.h"
 
@@ -25,7 +25,7 @@ namespace qvn::transfer {
 // its own name, its size checked against what the server told and the data
 // and the folder flushed; until then it has a temporary name, removed on
 // failure.
-class FtpTransfers : public TransferForm {
+class FtpTransfers {
 public:
     // Receives the names of every remote listing the downloads make.
     using ListingHandler = std::function<void(const std::vector<std::string>& names)>;
@@ -42,7 +42,7 @@ public:
     // copy by. An unreadable file (or one another program holds open) gives
     // false before any connection.
     bool UploadFile(const std::string& host, const std::string& user, const std::string& password,
-                    const std::string& localFileName) override;
+                    const std::string& localFileName);
 
     // Fetches every file of "qvn/for_download" into "c:\qvn\for_download\"
     // (created, one level, when missing; its earlier content moved into a
@@ -54,7 +54,7 @@ public:
     // batch that cannot be made, a full or missing local folder and a cancel
     // leave as exceptions. True when at least one file was fetched and
     // deleted.
-    bool DownloadAll(const std::string& host, const std::string& user, const std::string& password) override;
+    bool DownloadAll(const std::string& host, const std::string& user, const std::string& password);
 
     // The same for a remote folder and a local folder given, without
     // creating the local folder.
@@ -64,7 +64,8 @@ public:
     // Deletes every file of a local folder tree (the form's purge button).
     static void ClearLocalFolder(const std::string& folder);
 
-    const TransferReport& lastReport() const override { return report_; }
+    // What the last operation did, and why it failed.
+    const TransferReport& lastReport() const { return report_; }
 
 private:
     class Run;

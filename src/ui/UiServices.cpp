@@ -29,6 +29,21 @@ void UiServices::showMessage(const std::string& text, const std::string& detail)
     messageBox({platform::maskSecrets(text), {}, Buttons::Ok, Icon::None, Answer::Ok, platform::maskSecrets(detail)});
 }
 
+Answer UiServices::answerWhenClosing(const MessageBoxRequest& request)
+{
+    switch (request.buttons) {
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+    case Buttons::YesYesToAllNoCancel:
+        return Answer::Cancel;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::Ok:
+        break;
+    }
+    return request.defaultButton;
+}
+
 void UiServices::showError(const std::string& text, const std::string& detail)
 {
     messageBox({platform::maskSecrets(text), {}, Buttons::Ok, Icon::Error, Answer::Ok, platform::maskSecrets(detail)});

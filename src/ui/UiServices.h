@@ -66,7 +66,18 @@ public:
     // given, says what the text does not (the file, the system's reason).
     void showError(const std::string& text, const std::string& detail = {});
 
+    // Whether the user closed the main window while a command ran: the
+    // command ends as cancelled, boxes are no longer shown (each gives the
+    // answer that stops, see answerWhenClosing), and the program ends once the
+    // command has unwound.
+    bool closing() const { return closing_; }
+
 protected:
+    void setClosing() { closing_ = true; }
+    // What a box answers once the program is closing: Cancel where the box
+    // has it, else No, else its default button.
+    static Answer answerWhenClosing(const MessageBoxRequest& request);
+
     // The caption a request asks for: its own, else the title.
     const std::string& captionOf(const std::string& requested) const
     {
@@ -75,6 +86,7 @@ protected:
 
 private:
     std::string title_;
+    bool closing_ = false;
 };
 
 } // namespace qvn::ui

@@ -89,7 +89,7 @@ TEST_F(FolderBackup, ArchiveNamesComeFromTheLastComponent)
 TEST_F(FolderBackup, TickedFoldersAreArchivedAndLogged)
 {
     Panel panel({{"D:\\Merovan"}, {"D:\\Projects", false}, {"D:\\Merovan_Tools\\Basic Server"}});
-    EXPECT_TRUE(Button3Click(ui, panel));
+    EXPECT_TRUE(backUpTickedFolders(ui, panel));
     EXPECT_EQ(panel.selected, 0);
     EXPECT_EQ(panel.memo, (std::vector<std::string>{"D:\\Merovan", "D:\\Merovan_Tools\\Basic Server"}));
     EXPECT_FALSE(fs::exists(d + "/zZipBackup/Projects.zip"));
@@ -106,12 +106,12 @@ TEST_F(FolderBackup, StopAndNothingTicked)
 {
     Panel stopped({{"D:\\Projects", false}, {"D:\\Merovan"}, {"D:\\Merovan_Tools\\Basic Server"}});
     stopped.stop = true;
-    Button3Click(ui, stopped);
+    backUpTickedFolders(ui, stopped);
     EXPECT_EQ(stopped.memo, std::vector<std::string>{"D:\\Merovan"});
     EXPECT_FALSE(fs::exists(d + "/zZipBackup/Basic Server.zip"));
 
     Panel none({{"D:\\Merovan", false}, {"D:\\Projects", false}});
-    EXPECT_TRUE(Button3Click(ui, none));
+    EXPECT_TRUE(backUpTickedFolders(ui, none));
     EXPECT_EQ(none.selected, 0);
     EXPECT_TRUE(none.memo.empty());
 }
@@ -120,14 +120,14 @@ TEST_F(FolderBackup, StopTickedDuringARunEndsAfterThatFolder)
 {
     Panel panel({{"D:\\Merovan"}, {"D:\\Projects"}});
     ui.onProcessMessages = [&panel] { panel.stop = true; };
-    Button3Click(ui, panel);
+    backUpTickedFolders(ui, panel);
     EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Merovan"});
 }
 
 TEST_F(FolderBackup, FailedFolderIsLoggedWithItsReasonAndTheLoopGoesOn)
 {
     Panel panel({{"D:\\Missing"}, {"D:\\Projects"}, {"Q:\\Nowhere"}});
-    EXPECT_FALSE(Button3Click(ui, panel));
+    EXPECT_FALSE(backUpTickedFolders(ui, panel));
     ASSERT_EQ(panel.memo.size(), 3u);
     EXPECT_EQ(panel.memo[0], "D:\\Missing -- the folder does not exist");
     EXPECT_EQ(panel.memo[1], "D:\\Projects");
@@ -153,7 +153,7 @@ TEST_F(FolderBackup, ABackupThatSkippedALinkIsLoggedAsIncomplete)
 {
     fs::create_symlink("readme.txt", d + "/Merovan/link.txt");
     Panel skipped({{"D:\\Merovan"}});
-    EXPECT_FALSE(Button3Click(ui, skipped));
+    EXPECT_FALSE(backUpTickedFolders(ui, skipped));
     EXPECT_EQ(skipped.memo, std::vector<std::string>{"D:\\Merovan -- 1 skipped: link.txt (a link)"});
 }
 #endif
@@ -162,7 +162,7 @@ TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
 {
     Panel cancelled({{"D:\\Projects"}});
     ui.onProcessMessages = [this] { ui.pressCancel(); };
-    EXPECT_FALSE(Button3Click(ui, cancelled));
+    EXPECT_FALSE(backUpTickedFolders(ui, cancelled));
     ui.onProcessMessages = nullptr;
     EXPECT_EQ(cancelled.memo, std::vector<std::string>{"D:\\Projects -- cancelled"});
     EXPECT_FALSE(fs::exists(d + "/zZipBackup/Projects.zip")) << "no empty archive looks like a backup";
@@ -177,7 +177,7 @@ TEST_F(FolderBackup, AnIncompleteBackupIsLoggedAsSuch)
                            "open(p, 'wb').write(d)\n"),
               0);
     Panel failed({{"D:\\Projects"}});
-    EXPECT_FALSE(Button3Click(ui, failed));
+    EXPECT_FALSE(backUpTickedFolders(ui, failed));
     ASSERT_EQ(failed.memo.size(), 1U);
     EXPECT_EQ(failed.memo[0].rfind("D:\\Projects -- cannot add to this archive: its end record", 0), 0U)
         << failed.memo[0];
@@ -190,7 +190,7 @@ TEST_F(FolderBackup, AFolderOfMoreThan65535FilesIsBackedUp)
 {
     test::TempDrive::writeManyFiles(d + "/Many", 70000);
     Panel panel({{"D:\\Many"}});
-    EXPECT_TRUE(Button3Click(ui, panel));
+    EXPECT_TRUE(backUpTickedFolders(ui, panel));
     EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Many"});
     EXPECT_EQ(entriesOf(ui, "D:\\zZipBackup\\Many.zip").size(), 70000U);
 }
@@ -199,10 +199,10 @@ TEST_F(FolderBackup, AFolderOfMoreThan65535FilesIsBackedUp)
 TEST_F(FolderBackup, SecondRunAddsIntoTheFirstArchive)
 {
     Panel panel({{"D:\\Projects"}});
-    Button3Click(ui, panel);
+    backUpTickedFolders(ui, panel);
     fs::remove(d + "/Projects/plan.txt");
     test::TempDrive::writeFile(d + "/Projects/later.txt", "later");
-    Button3Click(ui, panel);
+    backUpTickedFolders(ui, panel);
     std::vector<std::string> entries = entriesOf(ui, "D:\\zZipBackup\\Projects.zip");
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"later.txt", "plan.txt"}));
@@ -285,9 +285,9 @@ protected:
         test::operatorSettings(21, std::nullopt, "[Archive]\nPassword = " + test::scrambledHex("123456") + "\n");
 };
 
-TEST_F(TestFolderRestore, Button4ArchivesWithThePassword)
+TEST_F(TestFolderRestore, TheTestFolderIsArchivedWithThePassword)
 {
-    Button4Click(ui, settings);
+    archiveTestFolder(ui, settings);
     zip::TZip zip(ui);
     zip.OpenZipFile(archive);
     ASSERT_FALSE(zip.FileInfos.empty());
@@ -298,16 +298,16 @@ TEST_F(TestFolderRestore, Button4ArchivesWithThePassword)
     }
 }
 
-TEST_F(TestFolderRestore, Button6KeepsACopyThenRestoresAndDeletesTheArchive)
+TEST_F(TestFolderRestore, RestoreKeepsACopyThenRestoresAndDeletesTheArchive)
 {
-    Button4Click(ui, settings);
+    archiveTestFolder(ui, settings);
     test::TempDrive::writeFile(d + "/ProjQLM/tzip/test2021/viza/viza.txt", "changed later");
     fs::remove(d + "/ProjQLM/tzip/test2021/viza/sub/deep.txt");
     // The restore overwrites only files older than the archived ones.
     fs::last_write_time(d + "/ProjQLM/tzip/test2021/viza/viza.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
 
     const auto changedAt = fs::last_write_time(d + "/ProjQLM/tzip/test2021/viza/viza.txt");
-    Button6Click(ui, settings, march7);
+    restoreTestFolder(ui, settings, march7);
     const std::string copy = d + "/ProjQLM/tzip/test2021/viza_old2021030795";
     EXPECT_EQ(test::TempDrive::readFile(copy + "/viza.txt"), "changed later");
     EXPECT_EQ(fs::last_write_time(copy + "/viza.txt"), changedAt) << "the copy keeps the file's time";
@@ -319,7 +319,7 @@ TEST_F(TestFolderRestore, Button6KeepsACopyThenRestoresAndDeletesTheArchive)
 
 TEST_F(TestFolderRestore, RestoreWithAWrongPasswordKeepsTheArchive)
 {
-    Button4Click(ui, settings);
+    archiveTestFolder(ui, settings);
     // The add left the process in the folder it archived, and Windows
     // removes no folder that is a process's current folder.
     fs::current_path(d);

@@ -2,6 +2,7 @@
 // server on loopback, local files through a temporary drive map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/OperatorCommands.h"
@@ -11,7 +12,6 @@
 #include "support/ScriptedUi.h"
 #include "support/SystemTempFolder.h"
 #include "support/TempDrive.h"
-#include "transfer/FtpTransfers.h"
 
 namespace qvn::app {
 namespace {
@@ -43,12 +43,7 @@ protected:
     }
     std::string transferLog() const { return test::TempDrive::readFile(drive.root() + "/state/qvnlink/transfer.log"); }
 
-    OperatorContext context()
-    {
-        return {ui, settings, [this] {
-                    return std::make_unique<transfer::FtpTransfers>(ui, transfer::ftpConnectionOptions(settings));
-                }};
-    }
+    OperatorContext context() { return {ui, settings}; }
 
     void serve(const std::string& name, const std::string& content)
     {
@@ -69,7 +64,7 @@ TEST_F(OperatorCommands, SendStoresTheFileUnderItsOwnName)
 {
     test::TempDrive::writeFile(c + "/data/Q1.pdf", "quarter one");
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\Q1.pdf").expectMessage("fisier trimis");
-    EXPECT_TRUE(Button1Click(context(), "ACME", clientName).succeeded);
+    EXPECT_TRUE(sendFileToVendor(context(), "ACME", clientName).succeeded);
     EXPECT_EQ(clientName, "ACME");
     EXPECT_EQ(test::TempDrive::readFile(ftpRoot + "/qvn/Q1.pdf"), "quarter one");
     EXPECT_EQ(ui.messages().back().caption, "qvnlink");
@@ -80,11 +75,11 @@ TEST_F(OperatorCommands, SendRefusalsComeInOrder)
 {
     // A wrong answer is reported before an empty client name is looked at.
     ui.expectInput(std::string("1")).expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "", clientName).succeeded);
+    EXPECT_FALSE(sendFileToVendor(context(), "", clientName).succeeded);
 
     ui.expectInput(test::rightAnswer);
     try {
-        Button1Click(context(), "", clientName);
+        sendFileToVendor(context(), "", clientName);
         ADD_FAILURE() << "an empty client name was accepted";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "nume_client null");
@@ -108,10 +103,10 @@ TEST_F(OperatorCommands, SendAcceptsOnlyTheListedExtensions)
         ui.expectInput(test::rightAnswer).expectOpenFile(t.chosen);
         if (t.accepted) {
             ui.expectMessage("fisier trimis");
-            EXPECT_TRUE(Button1Click(context(), "ACME", clientName).succeeded) << t.chosen.value_or("cancelled");
+            EXPECT_TRUE(sendFileToVendor(context(), "ACME", clientName).succeeded) << t.chosen.value_or("cancelled");
         } else {
             try {
-                Button1Click(context(), "ACME", clientName);
+                sendFileToVendor(context(), "ACME", clientName);
                 ADD_FAILURE() << "accepted " << t.chosen.value_or("cancelled");
             } catch (const Error& error) {
                 EXPECT_STREQ(error.what(), "File ext incorect accept= GBK,DOC,ZIP,PDF,RAR");
@@ -124,12 +119,12 @@ TEST_F(OperatorCommands, SendFailuresShowTheFailureMessage)
 {
     // A typed name of a file that does not exist passes the extension test.
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\missing.pdf").expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "ACME", clientName).succeeded);
+    EXPECT_FALSE(sendFileToVendor(context(), "ACME", clientName).succeeded);
 
     test::TempDrive::writeFile(c + "/data/a.pdf", "x");
     useSettings("wrong");
     ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\a.pdf").expectMessage("eroare - nu s-a trimis");
-    EXPECT_FALSE(Button1Click(context(), "ACME", clientName).succeeded);
+    EXPECT_FALSE(sendFileToVendor(context(), "ACME", clientName).succeeded);
     EXPECT_FALSE(fs::exists(ftpRoot + "/qvn/a.pdf"));
     // The reason is never lost: the box's detail, and the log, without the password.
     EXPECT_NE(ui.messages().back().detail.find("Authentication failed"), std::string::npos)
@@ -147,9 +142,9 @@ TEST_F(OperatorCommands, AMalformedConnectionSettingIsNamedBeforeAnyConnection)
         settings = settings::Settings::parse(test::operatorSettingsText(server.port(), "s3cret") + setting + "\n",
                                              "/test/qvnlink.ini");
         ui.expectInput(test::rightAnswer).expectOpenFile("C:\\data\\a.pdf");
-        EXPECT_THROW(Button1Click(context(), "ACME", clientName), settings::SettingsError) << setting;
+        EXPECT_THROW(sendFileToVendor(context(), "ACME", clientName), settings::SettingsError) << setting;
         ui.expectInput(test::rightAnswer);
-        EXPECT_THROW(Button5Click(context()), settings::SettingsError) << setting;
+        EXPECT_THROW(fetchVendorFiles(context()), settings::SettingsError) << setting;
     }
     EXPECT_TRUE(fs::exists(c + "/qvn/for_download/old.txt"));
     EXPECT_TRUE(fs::exists(ftpRoot + "/qvn/for_download/notes.txt"));
@@ -161,7 +156,7 @@ TEST_F(OperatorCommands, MissingSettingIsNamedBeforeTheDialog)
     useSettings(std::nullopt);
     ui.expectInput(test::rightAnswer);
     try {
-        Button1Click(context(), "ACME", clientName);
+        sendFileToVendor(context(), "ACME", clientName);
         ADD_FAILURE() << "no error";
     } catch (const settings::SettingsError& error) {
         EXPECT_STREQ(error.what(), "The setting [Connection] FtpPassword is missing from /test/qvnlink.ini.");
@@ -174,9 +169,16 @@ TEST_F(OperatorCommands, FetchDownloadsAndDeletesEveryFile)
     serve("update.pdf", "update");
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
-    const CommandOutcome outcome = Button5Click(context());
+    std::vector<std::string> listed;
+    OperatorContext withListing = context();
+    withListing.listed = [&](const std::vector<std::string>& names) {
+        listed.insert(listed.end(), names.begin(), names.end());
+    };
+    const CommandOutcome outcome = fetchVendorFiles(withListing);
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(outcome.summary, "2 fetched, 0 failed");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"notes.txt", "update.pdf"})) << "the listing reaches the handler";
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/notes.txt"), "notes");
     EXPECT_EQ(test::TempDrive::readFile(c + "/qvn/for_download/update.pdf"), "update");
     EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
@@ -199,7 +201,7 @@ TEST_F(OperatorCommands, AFetchWithAFailedFileEndsWithThePartsTextButNoSuccess)
     ui.expectInput(test::rightAnswer)
         .expectMessage("FTP-Eroare\nIs a directory.")
         .expectMessage("end - in C:qvn\\for_download");
-    const CommandOutcome outcome = Button5Click(context());
+    const CommandOutcome outcome = fetchVendorFiles(context());
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.summary, "1 fetched, 1 failed: \"folder\" (Is a directory.)");
     EXPECT_EQ(ui.messages().back().detail.rfind("1 fetched, 1 failed", 0), 0u);
@@ -209,7 +211,7 @@ TEST_F(OperatorCommands, FetchWithEmptyFolderStillEmptiesTheLocalFolder)
 {
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     ui.expectInput(test::rightAnswer).expectMessage("end - in C:qvn\\for_download");
-    EXPECT_TRUE(Button5Click(context()).succeeded);
+    EXPECT_TRUE(fetchVendorFiles(context()).succeeded);
     EXPECT_FALSE(fs::exists(c + "/qvn/for_download/old.txt"));
 }
 
@@ -218,11 +220,11 @@ TEST_F(OperatorCommands, FetchFailuresLeaveTheLocalFolderAlone)
     test::TempDrive::writeFile(c + "/qvn/for_download/old.txt", "stale");
     serve("notes.txt", "notes");
     ui.expectInput(std::string("1")).expectMessage("eroare - ");
-    EXPECT_FALSE(Button5Click(context()).succeeded);
+    EXPECT_FALSE(fetchVendorFiles(context()).succeeded);
 
     useSettings("wrong");
     ui.expectInput(test::rightAnswer).expectMessage("eroare - ");
-    EXPECT_FALSE(Button5Click(context()).succeeded);
+    EXPECT_FALSE(fetchVendorFiles(context()).succeeded);
     EXPECT_TRUE(fs::exists(c + "/qvn/for_download/old.txt"));
     EXPECT_TRUE(fs::exists(ftpRoot + "/qvn/for_download/notes.txt"));
 }

@@ -10,9 +10,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
 
+#include "gui/DemoTools.h"
 #include "gui/TFUploadDownload.h"
 #include "gui/TForm1.h"
 #include "platform/DriveMap.h"
@@ -22,32 +21,13 @@
 #include "support/ServerProcess.h"
 #include "support/TempDrive.h"
 
-extern char** environ;
-
 namespace qvn::gui {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string toolsDir()
-{
-    return test::testSupportDir() + "/../../tools";
-}
-
-// Runs a program to its end; its exit status.
-int run(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::runToEnd;
+using test::toolsDir;
 
 std::vector<std::string> namesIn(const std::string& folder)
 {
@@ -63,15 +43,9 @@ protected:
     Demo()
     {
         demo = temp.root() + "/demo";
-        fs::create_directories(demo);
-        fs::permissions(demo, fs::perms::owner_all);
-        EXPECT_EQ(run({toolsDir() + "/demo-setup", "tree", demo}), 0);
-        servers = std::make_unique<test::ServerProcess>(
-            std::vector<std::string>{"/usr/bin/python3", toolsDir() + "/demo-servers", demo});
-        EXPECT_EQ(servers->ports().size(), 2U);
-        EXPECT_EQ(run({toolsDir() + "/demo-setup", "settings", platform::executableDirectory() + "/qvnlink", demo,
-                       std::to_string(servers->ports().at(0)), std::to_string(servers->ports().at(1))}),
-                  0);
+        test::layOutDemo(demo);
+        servers = test::startDemoServers(demo);
+        EXPECT_EQ(test::writeDemoSettings(demo, servers->ports().at(0), servers->ports().at(1)), 0);
         settings = settings::Settings::load(demo + "/qvnlink.ini");
         platform::setDriveMap(settings.driveMap());
     }
@@ -149,7 +123,7 @@ TEST_F(Demo, ANewStartRefillsWhatWasFetched)
     EXPECT_GE(password.size(), 16U);
     fs::remove_all(vendorFtp() + "/for_download");
     fs::remove(demo + "/servers/second-ftp/tarn/tarn-report.txt");
-    EXPECT_EQ(run({toolsDir() + "/demo-setup", "tree", demo}), 0);
+    EXPECT_EQ(runToEnd({toolsDir() + "/demo-setup", "tree", demo}), 0);
     EXPECT_EQ(namesIn(vendorFtp() + "/for_download"), (std::vector<std::string>{"notes.txt", "update.pdf"}));
     EXPECT_EQ(namesIn(demo + "/servers/second-ftp/tarn"), (std::vector<std::string>{"tarn-data.zip"}))
         << "a folder that still holds files is left alone";

@@ -217,6 +217,24 @@ TEST_F(MainWindow, Button7Beeps)
     EXPECT_TRUE(ui.messages().empty());
 }
 
+// As on Windows: Enter presses the button that has the focus, as Space does.
+TEST_F(MainWindow, EnterPressesTheFocusedButton)
+{
+    withBackups();
+    TForm1 form(ui, settings);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Button7->setFocus();
+    QTest::keyClick(form.Button7, Qt::Key_Return);
+    EXPECT_EQ(ui.beeps(), 1);
+    QTest::keyClick(form.Button7, Qt::Key_Enter);
+    EXPECT_EQ(ui.beeps(), 2);
+    form.Edit1->setFocus();
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    EXPECT_EQ(ui.beeps(), 2) << "Enter in the name field presses nothing";
+}
+
 TEST_F(MainWindow, BackupButtonArchivesTheTickedFoldersIntoTheBackupFolder)
 {
     withMarker();

@@ -15,7 +15,7 @@ namespace {
 
 TEST(TransferProgressBox, ShowsPhaseFileSizeAndPercentage)
 {
-    TransferProgressBox box(QStringLiteral("qvnlink"), nullptr, {});
+    TransferProgressBox box(QStringLiteral("qvnlink"), nullptr);
     box.update({"Connecting to ftp.example:21", {}, 0, std::nullopt});
     EXPECT_EQ(box.phaseText(), "Connecting to ftp.example:21");
     EXPECT_EQ(box.fileText(), "");
@@ -30,7 +30,8 @@ TEST(TransferProgressBox, OnlyCancelEndsIt)
     QWidget main;
     main.show();
     {
-        TransferProgressBox box(QStringLiteral("qvnlink"), &main, {});
+        TransferProgressBox box(QStringLiteral("qvnlink"), &main);
+        EXPECT_EQ(box.parentWidget(), &main) << "the box belongs to the main window";
         EXPECT_FALSE(main.isEnabled()) << "no second command inside the first";
         QTest::keyClick(&box, Qt::Key_Escape);
         box.close();

@@ -8,99 +8,32 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-#include <xcb/xcb.h>
+
+#include "gui/XcbWindows.h"
 
 #include "gui/QtUiServices.h"
 #include "gui/TFUploadDownload.h"
 #include "gui/TForm1.h"
 #include "gui/TProgressForm.h"
+#include "gui/TransferProgressBox.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 
 namespace qvn::gui {
 namespace {
 
+using test::x11::property32;
+using test::x11::root;
+using test::x11::settledOuterRect;
+
 // Every wait ends when its event is seen; the bound only keeps a broken run
 // from hanging.
 constexpr int waitBound = 60000;
-
-xcb_connection_t* connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-xcb_window_t root()
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-}
-
-xcb_atom_t atom(const char* name)
-{
-    const auto cookie = xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection(), cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-// A property of 32-bit items; empty when the window does not have it.
-std::vector<std::uint32_t> property32(xcb_window_t window, const char* name, xcb_atom_t type)
-{
-    const auto cookie = xcb_get_property(connection(), 0, window, atom(name), type, 0, 1024);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection(), cookie, nullptr), &std::free);
-    if (!reply || reply->format != 32)
-        return {};
-    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return {items, items + xcb_get_property_value_length(reply.get()) / 4};
-}
-
-// The window's outer rectangle on the screen as the X server has it: its
-// client area grown by the frame the window manager announces; nullopt until
-// the window manager has framed it.
-std::optional<QRect> outerRect(const QWidget& window)
-{
-    const auto client = static_cast<xcb_window_t>(window.winId());
-    const std::vector<std::uint32_t> extents = property32(client, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
-    if (extents.size() != 4)
-        return std::nullopt;
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), client), nullptr), &std::free);
-    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
-        xcb_translate_coordinates_reply(connection(), xcb_translate_coordinates(connection(), client, root(), 0, 0),
-                                        nullptr),
-        &std::free);
-    if (!geometry || !origin)
-        return std::nullopt;
-    const int left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
-    const int top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
-    if (left + right + top + bottom == 0)
-        return std::nullopt;
-    return QRect(origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
-                 geometry->height + top + bottom);
-}
-
-// Waits until the window manager has framed the window and the X server
-// shows it where expected; gives what the X server shows in the end.
-std::optional<QRect> settledOuterRect(const QWidget& window, const std::function<bool(const QRect&)>& expected)
-{
-    std::optional<QRect> outer;
-    // On time-out the caller asserts on what was seen last.
-    [[maybe_unused]] const bool settled = QTest::qWaitFor(
-        [&] {
-            outer = outerRect(window);
-            return outer && expected(*outer);
-        },
-        waitBound);
-    return outer;
-}
 
 bool sameCentre(const QRect& inner, const QRect& outer)
 {
@@ -183,12 +116,45 @@ TEST_F(UnderWindowManager, TransferFormStaysAboveTheMainWindow)
         waitBound))
         << "openbox never activated the main window";
 
-    const std::vector<std::uint32_t> stacking = property32(root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t> stacking = test::x11::stacking();
     const auto main = std::find(stacking.begin(), stacking.end(), mainId);
     const auto transfer = std::find(stacking.begin(), stacking.end(), static_cast<std::uint32_t>(transferForm.winId()));
     ASSERT_NE(main, stacking.end());
     ASSERT_NE(transfer, stacking.end());
     EXPECT_GT(transfer - stacking.begin(), main - stacking.begin()) << "the main window covers the transfer form";
+}
+
+// The transfer progress box belongs to the main window: a click that brings
+// the main window to the front leaves the box above it, where its Cancel can
+// be seen.
+TEST_F(UnderWindowManager, TransferProgressBoxStaysAboveTheMainWindow)
+{
+    TForm1 form(ui, settings);
+    form.show();
+    ASSERT_TRUE(settledOuterRect(form, [](const QRect& r) { return r.size() == QSize(1004, 815); }));
+    QtUiServices qtUi("qvnlink");
+    qtUi.setMainWindow(&form);
+    const std::unique_ptr<ui::TransferProgress> progress = qtUi.beginTransferProgress();
+    const auto& box = dynamic_cast<const TransferProgressBox&>(*progress);
+    ASSERT_TRUE(settledOuterRect(box, [](const QRect&) { return true; })) << "openbox never framed the box";
+
+    form.raise();
+    form.activateWindow();
+    const auto mainId = static_cast<std::uint32_t>(form.winId());
+    const auto boxId = static_cast<std::uint32_t>(box.winId());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<std::uint32_t> active = property32(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+            return !active.empty() && (active.front() == mainId || active.front() == boxId);
+        },
+        waitBound))
+        << "openbox never activated the main window or its box";
+    const std::vector<std::uint32_t> stacking = test::x11::stacking();
+    const auto main = std::find(stacking.begin(), stacking.end(), mainId);
+    const auto above = std::find(stacking.begin(), stacking.end(), boxId);
+    ASSERT_NE(main, stacking.end());
+    ASSERT_NE(above, stacking.end());
+    EXPECT_GT(above - stacking.begin(), main - stacking.begin()) << "the main window covers the transfer box";
 }
 
 } // namespace

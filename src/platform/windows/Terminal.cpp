@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace qvn::platform {
 
@@ -20,6 +21,26 @@ DWORD handleNumber(StandardStream stream)
 }
 
 } // namespace
+
+void useParentConsole()
+{
+    const auto leadsNowhere = [](DWORD number) {
+        const HANDLE handle = ::GetStdHandle(number);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    const bool input = leadsNowhere(STD_INPUT_HANDLE);
+    const bool output = leadsNowhere(STD_OUTPUT_HANDLE);
+    const bool error = leadsNowhere(STD_ERROR_HANDLE);
+    if (!(input || output || error) || !::AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    // The C streams, and with them the C++ ones, follow their handles.
+    if (input)
+        std::freopen("CONIN$", "r", stdin);
+    if (output)
+        std::freopen("CONOUT$", "w", stdout);
+    if (error)
+        std::freopen("CONOUT$", "w", stderr);
+}
 
 bool isTerminal(StandardStream stream)
 {

@@ -7,9 +7,12 @@ qvnlink.exe's own scramble mode. "send" must put the file, byte for byte, into
 the server's qvn folder; "fetch" must bring every file of qvn/for_download
 into C:\\qvn\\for_download of the Wine prefix, complete, and delete it on the
 server. Both answer the challenge the way an operator does. FtpTls = explicit
-is refused with its reason, the server untouched.
+is refused with its reason, the server untouched. The program is the console
+twin qvnlink.com; the window program qvnlink.exe beside it is of the Windows
+subsystem (no console window) and still prints a terminal mode's output where
+it is sent.
 
-  send_fetch_under_wine.py WINE QVNLINK_EXE
+  send_fetch_under_wine.py WINE QVNLINK_COM
 """
 import os
 import pathlib
@@ -63,6 +66,14 @@ class Qvnlink:
         return status, (shown + rest).decode(errors="replace"), errors.decode(errors="replace")
 
 
+def subsystem(program):
+    """The subsystem a Windows program asks for: 2 a window program, 3 a console one."""
+    data = pathlib.Path(program).read_bytes()
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    optional_header = pe + 4 + 20
+    return int.from_bytes(data[optional_header + 68:optional_header + 70], "little")
+
+
 def available(stream):
     """What a pipe holds now, without waiting for its end."""
     os.set_blocking(stream.fileno(), False)
@@ -103,6 +114,11 @@ def main():
         qvnlink = Qvnlink(wine, exe, config)
         config.write_text(constants + "[Connection]\nFtpHost = %s\nFtpUser = %s\nFtpPassword = %s\nFtpPort = %d\n" % (
             qvnlink.scrambled("127.0.0.1"), qvnlink.scrambled("qvn"), qvnlink.scrambled("s3cret"), port))
+
+        window_program = str(pathlib.Path(exe).with_suffix(".exe"))
+        check(subsystem(exe) == 3 and subsystem(window_program) == 2, "qvnlink.com or qvnlink.exe has the wrong subsystem")
+        check(Qvnlink(wine, window_program, config).scrambled("qvn") == qvnlink.scrambled("qvn"),
+              "the window program's terminal mode printed nothing")
 
         # send: a binary file, every byte value, lands whole in the server's qvn folder.
         report = work / "report.pdf"
