@@ -26,7 +26,7 @@ import shutil
 import sys
 import tempfile
 
-from package_checks import check, finish, run
+from package_checks import check, check_round_trip, check_versions, finish, run
 
 HERE = pathlib.Path(__file__).resolve().parent
 WITH_OPENBOX = HERE.parent / "support" / "with_openbox.py"
@@ -95,22 +95,8 @@ def check_dependencies(package, scratch):
 
 
 def check_programs(version, scratch):
-    for program in ("qvnlink", "qvnzip"):
-        shown = run([f"/usr/bin/{program}", "--version"])
-        check(shown.returncode == 0 and shown.stdout == f"{program} {version}\n",
-              f"{program} --version: {shown.stdout!r} {shown.stderr!r}")
-
-    work = scratch / "zip"
-    (work / "src" / "deep").mkdir(parents=True)
-    (work / "src" / "a.txt").write_text("alpha\n" * 1000)
-    (work / "src" / "deep" / "b.bin").write_bytes(os.urandom(200000))
-    (work / "out").mkdir()
-    env = dict(os.environ, QVNLINK_CONFIG=str(scratch / "no-settings.ini"))
-    for command in (["add", "-r", "a.zip", "src"], ["test", "a.zip"], ["extract", "a.zip", "-d", "out"]):
-        done = run(["/usr/bin/qvnzip"] + command, cwd=work, env=env)
-        check(done.returncode == 0, f"qvnzip {' '.join(command)}: {done.stdout} {done.stderr}")
-    check(run(["diff", "-r", str(work / "src"), str(work / "out" / "src")]).returncode == 0,
-          "qvnzip's round trip changed the folder")
+    check_versions(pathlib.Path("/usr/bin"), version)
+    check_round_trip("/usr/bin/qvnzip", scratch / "zip", dict(os.environ, QVNLINK_CONFIG=str(scratch / "no-settings.ini")))
 
     # qvnlink's own backup: D: mapped to a scratch folder.
     drive = scratch / "d"

@@ -22,7 +22,7 @@ import struct
 import sys
 import tempfile
 
-from package_checks import check, finish, run
+from package_checks import check, check_round_trip, check_versions, finish, run
 
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 LAYOUT = {
@@ -66,24 +66,10 @@ def main():
 
         env = {key: value for key, value in os.environ.items() if not key.startswith("LD_")}
         env["QVNLINK_CONFIG"] = str(scratch / "no-settings.ini")
-        for program in ("qvnlink", "qvnzip"):
-            shown = run([str(prefix / "bin" / program), "--version"], env=env)
-            check(shown.returncode == 0 and shown.stdout == f"{program} {version}\n",
-                  f"{program} --version exited {shown.returncode}: {shown.stdout!r} {shown.stderr!r}")
-
-        # A round trip through the installed engines.
-        work = scratch / "work"
-        (work / "src" / "deep").mkdir(parents=True)
-        (work / "src" / "a.txt").write_text("alpha\n" * 1000)
-        (work / "src" / "deep" / "b.bin").write_bytes(os.urandom(200000))
-        (work / "out").mkdir()
-        qvnzip = str(prefix / "bin" / "qvnzip")
+        check_versions(prefix / "bin", version, env)
         loader_log = scratch / "loader"
-        for command in (["add", "-r", "a.zip", "src"], ["test", "a.zip"], ["extract", "a.zip", "-d", "out"]):
-            done = run([qvnzip] + command, cwd=work, env=dict(env, LD_DEBUG="files", LD_DEBUG_OUTPUT=str(loader_log)))
-            check(done.returncode == 0, f"qvnzip {' '.join(command)} exited {done.returncode}: {done.stderr}")
-        check(run(["diff", "-r", str(work / "src"), str(work / "out" / "src")]).returncode == 0,
-              "the extracted folder differs from the one added")
+        check_round_trip(prefix / "bin" / "qvnzip", scratch / "work",
+                         dict(env, LD_DEBUG="files", LD_DEBUG_OUTPUT=str(loader_log)))
         loaded = "".join(log.read_text() for log in scratch.glob("loader.*"))
         for engine in ("libZipDll.so", "libUnzDll.so"):
             check(f"file={prefix}/bin/../lib/qvnlink/{engine}" in loaded or f"file={prefix}/lib/qvnlink/{engine}" in loaded,
