@@ -12,10 +12,10 @@ else()
   # libraries, which no other program links.
   set(QVN_INSTALL_LIBDIR lib/qvnlink)
   set(QVN_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+  # The library folder seen from the programs' folder ("../lib/qvnlink"):
+  # the programs' RUNPATH names it and the engine loader looks there, so an
+  # installation works wherever its prefix lies, without any environment
+  # variable. The libraries find each other beside themselves.
+  file(RELATIVE_PATH QVN_LIBDIR_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${QVN_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_RPATH "$ORIGIN")
 endif()
-# The library folder seen from the programs' folder ("../lib/qvnlink"): the
-# programs' RUNPATH names it and the engine loader looks there, so an
-# installation works wherever its prefix lies, without any environment
-# variable. The libraries find each other beside themselves.
-file(RELATIVE_PATH QVN_LIBDIR_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${QVN_INSTALL_LIBDIR})
-set(CMAKE_INSTALL_RPATH "$ORIGIN")
