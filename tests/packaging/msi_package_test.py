@@ -88,21 +88,20 @@ class Prefix:
         status, host = self.wine64(["winepath", "-u", text.strip()])
         return pathlib.Path(host.strip())
 
-    def uninstall_entries(self):
-        """(key, display name, display version) of every installed program."""
-        entries = []
+    def listed_qvnlink(self):
+        """The display version of each qvnlink that the installed programs list."""
+        fields = {}  # (key, value name) -> data
         for root in UNINSTALL_KEYS:
-            status, text = self.wine64(["reg", "query", root, "/s"])
+            _, text = self.wine64(["reg", "query", root, "/s"])
             key = None
             for line in text.splitlines():
                 if line.startswith("HKEY_"):
-                    key, name, version = line.strip(), None, None
-                fields = line.split(None, 2)
-                if len(fields) == 3 and fields[0] in ("DisplayName", "DisplayVersion"):
-                    entries.append((key, fields[0], fields[2].strip()))
-        names = {key: value for key, field, value in entries if field == "DisplayName"}
-        versions = {key: value for key, field, value in entries if field == "DisplayVersion"}
-        return [(key, names[key], versions.get(key)) for key in names]
+                    key = line.strip()
+                parts = line.split(None, 2)
+                if len(parts) == 3 and parts[0] in ("DisplayName", "DisplayVersion"):
+                    fields[key, parts[0]] = parts[2].strip()
+        return [fields.get((key, "DisplayVersion")) for (key, field), name in fields.items()
+                if field == "DisplayName" and name == "qvnlink"]
 
     def msiexec(self, *arguments):
         return self.wine64(["msiexec"] + list(arguments))
@@ -126,9 +125,8 @@ def same_tree(left, right):
     return run(["diff", "-r", str(left), str(right)]).returncode == 0
 
 
-def check_installed_programs(prefix, program_files, scratch):
+def check_installed_programs(prefix, program_files, version, scratch):
     status, shown = prefix.wine32([str(program_files / "qvnlink.exe"), "--version"])
-    version = msi_properties(sys.argv[1])["ProductVersion"]
     check(status == 0 and shown.strip() == f"qvnlink {version}", f"qvnlink.exe --version: {status} {shown}")
 
     drive = scratch / "d"
@@ -190,15 +188,14 @@ def main():
             check(made.returncode == 0, "make-msi: " + made.stderr)
             status, output = prefix.msiexec("/i", windows_path(older), "/qn")
             check(status == 0, f"installing {OLDER_VERSION}: {status} {output}")
-            check([entry[1:] for entry in prefix.uninstall_entries() if entry[1] == "qvnlink"] ==
-                  [("qvnlink", OLDER_VERSION)], f"after installing {OLDER_VERSION}: {prefix.uninstall_entries()}")
+            listed = prefix.listed_qvnlink()
+            check(listed == [OLDER_VERSION], f"listed after installing {OLDER_VERSION}: {listed}")
 
             install_log = scratch / "install.log"
             status, output = prefix.msiexec("/i", windows_path(msi), "/qn", "/l*v", windows_path(install_log))
             check(status == 0, f"installing {version} over {OLDER_VERSION}: {status} {output}")
-            entries = [entry for entry in prefix.uninstall_entries() if entry[1] == "qvnlink"]
-            check([entry[1:] for entry in entries] == [("qvnlink", version)],
-                  f"the installed programs after the upgrade: {entries}")
+            listed = prefix.listed_qvnlink()
+            check(listed == [version], f"listed after the upgrade: {listed}")
 
             program_files = prefix.host_path("ProgramFiles(x86)") / "qvnlink"
             check(same_tree(stage, program_files), f"{program_files} differs from the installation: "
@@ -214,7 +211,7 @@ def main():
             check(not written, f"the installer wrote into the user's folders: {sorted(written)}")
 
             if subprocess.run([WINE32, "--version"], capture_output=True).returncode == 0:
-                check_installed_programs(prefix, program_files, scratch)
+                check_installed_programs(prefix, program_files, version, scratch)
             else:
                 print("32-bit Wine does not run here: the installed programs are not started")
 
@@ -222,8 +219,7 @@ def main():
             check(status == 0, f"the removal: {status} {output}")
             check(not program_files.exists(), f"left after the removal: {sorted(tree(program_files))}")
             check(not shortcut.exists(), "the shortcut is left after the removal")
-            check(not [entry for entry in prefix.uninstall_entries() if entry[1] == "qvnlink"],
-                  "qvnlink is still listed as installed")
+            check(not prefix.listed_qvnlink(), "qvnlink is still listed as installed")
             check(settings.read_text() == "[Drives]\nD = Z:\\srv\\d\n" and log.read_text() == "an earlier transfer\n",
                   "the removal changed the user's settings or transfer log")
         finally:
