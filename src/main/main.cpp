@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ProjectVersion.h"
 #include "app/Application.h"
 #include "main/Commands.h"
 #include "main/Window.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         qvn::platform::useParentConsole();
 
     CLI::App cli{"qvnlink: send files to the vendor, fetch the vendor's files, back up working folders."};
+    cli.set_version_flag("--version", "qvnlink " QVN_VERSION_TEXT, "print the version and exit");
     std::optional<std::string> config;
     cli.add_option("--config", config, "settings file (default: $QVNLINK_CONFIG, else ~/.config/qvnlink/qvnlink.ini)");
     bool transferForm = false;

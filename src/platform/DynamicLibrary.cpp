@@ -12,6 +12,10 @@ namespace qvn::platform {
 
 namespace {
 
+// The program's own library folder relative to the executable's folder, as
+// the installation lays them out ("../lib/qvnlink").
+constexpr const char* ProgramLibraryFolder = QVN_LIBDIR_FROM_BINDIR;
+
 void* load(const std::string& name, std::string& error)
 {
     void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -35,11 +39,21 @@ std::string hostLibraryName(std::string_view libraryName)
 DynamicLibrary::DynamicLibrary(std::string_view libraryName)
 {
     const std::string hostName = hostLibraryName(libraryName);
-    const std::string beside = executableDirectory() + "/" + hostName;
+    const std::string programs = executableDirectory();
+    // The program's own folders; the first library found there that fails
+    // to load keeps its reason, which says more than the system path's "not
+    // found".
+    for (const std::string& folder : {programs, programs + "/" + ProgramLibraryFolder}) {
+        const std::string path = folder + "/" + hostName;
+        if (::access(path.c_str(), F_OK) != 0)
+            continue;
+        std::string error;
+        if ((handle_ = load(path, error)) != nullptr)
+            break;
+        if (loadError_.empty())
+            loadError_ = std::move(error);
+    }
     std::string systemError;
-    if (::access(beside.c_str(), F_OK) == 0)
-        handle_ = load(beside, loadError_);
-    // The one beside the executable failed or is missing: the system's path.
     if (handle_ == nullptr)
         handle_ = load(hostName, systemError);
     if (handle_ != nullptr)

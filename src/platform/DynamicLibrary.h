@@ -10,8 +10,10 @@ namespace qvn::platform {
 std::string hostLibraryName(std::string_view libraryName);
 
 // A library loaded at run time and released when the object goes (RAII).
-// The library is looked for beside the running executable first, then on the
-// system's library path.
+// The library is looked for beside the running executable first (the build's
+// layout, and Windows'), then, on Linux, in the program's own library folder
+// of an installation (/usr/lib/qvnlink beside /usr/bin), then on the system's
+// library path.
 class DynamicLibrary {
 public:
     // Loads the library; isLoaded() tells whether that worked.

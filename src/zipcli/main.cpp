@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ProjectVersion.h"
 #include "platform/DriveMap.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     CLI::App cli{"qvnzip: list, test, add to and extract ZIP archives through the qvnlink archive component.\n"
                  "Paths are host paths or Windows path texts (C:\\data) of the drive map."};
     cli.footer(Examples);
+    cli.set_version_flag("--version", "qvnzip " QVN_VERSION_TEXT, "print the version and exit");
     cli.require_subcommand(1);
     std::optional<std::string> config;
     cli.add_option("--config", config, "settings file holding the drive map (default as qvnlink)");

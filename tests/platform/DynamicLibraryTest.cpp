@@ -28,6 +28,20 @@ TEST(DynamicLibrary, LoadsTheOneBesideTheExecutableAndFindsItsEntries)
     EXPECT_EQ(library.symbol("noSuchEntry"), nullptr);
 }
 
+#ifndef _WIN32
+TEST(DynamicLibrary, LoadsTheOneInTheProgramsOwnLibraryFolder)
+{
+    // Built into lib/qvnlink beside the executable's bin/, where an
+    // installation keeps the engine libraries; on no other path.
+    const DynamicLibrary library("QvnInstalledProbe.dll");
+    ASSERT_TRUE(library.isLoaded()) << library.loadError();
+    using Answer = int (*)();
+    const auto answer = reinterpret_cast<Answer>(library.symbol("qvnProbeAnswer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 160);
+}
+#endif
+
 TEST(DynamicLibrary, FallsBackToTheSystemPath)
 {
 #ifdef _WIN32
