@@ -48,6 +48,9 @@ std::string skippedFiles(const zip::TZip& zip)
 BackupFailure archiveFolder(ui::UiServices& ui, const std::string& folder, const std::string& archive,
                             const std::optional<std::string>& password)
 {
+    // The add makes the folder current; the program does not stay in it, so
+    // that the folder can be renamed or removed meanwhile.
+    const platform::CurrentDirGuard returnAfterwards;
     try {
         zip::TZip zip(ui);
         zip.OpenZipFile(archive);
@@ -111,6 +114,7 @@ BackupFailure ZipFolderPlain(ui::UiServices& ui, const std::string& folder, cons
 void UnzipAndDelete(ui::UiServices& ui, const std::string& archive, const std::string& destination,
                     const std::string& password)
 {
+    const platform::CurrentDirGuard returnAfterwards; // the extract makes the destination current
     zip::TZip zip(ui);
     zip.OpenZipFile(archive);
     zip.ExtractOptions = restoreExtractOptions;

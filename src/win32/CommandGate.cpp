@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/Application.h"
+#include "platform/FileSystem.h"
 
 namespace qvn::win32 {
 
@@ -74,7 +75,10 @@ void CommandGate::whenIdle(std::function<void()> action)
 
 void runCommand(ui::UiServices& ui, const std::function<void()>& command)
 {
-    CommandGate::instance().run([&] { app::runGuarded(ui, command); });
+    CommandGate::instance().run([&] {
+        const platform::CurrentDirGuard returnAfterwards;
+        app::runGuarded(ui, command);
+    });
 }
 
 } // namespace qvn::win32

@@ -47,7 +47,9 @@ private:
 };
 
 // Runs a window's command alone (see CommandGate) and inside the default
-// exception handler, so no exception ever reaches the system.
+// exception handler, so no exception ever reaches the system, and leaves the
+// current directory where it found it (an archive run makes its folder
+// current, and Windows renames or removes no folder that is current).
 void runCommand(ui::UiServices& ui, const std::function<void()>& command);
 
 // Runs the handler of the button that was clicked, as runCommand does; a

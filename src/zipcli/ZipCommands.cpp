@@ -85,6 +85,7 @@ ExitStatus listArchive(ui::UiServices& ui, const std::string& archive, bool verb
 
 ExitStatus addFiles(ui::UiServices& ui, const AddRequest& request, std::ostream& errors, std::ostream* rateReport)
 {
+    const platform::CurrentDirGuard returnAfterwards; // the add makes its base folder current
     zip::TZip zip(ui);
     const RateReport rate(zip);
     zip.OpenZipFile(request.archive);
@@ -107,6 +108,7 @@ ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::
                         std::ostream* rateReport)
 {
     requireArchive(request.archive);
+    const platform::CurrentDirGuard returnAfterwards; // the extract makes its destination current
     zip::TZip zip(ui);
     const RateReport rate(zip);
     zip.OpenZipFile(request.archive);
@@ -128,6 +130,7 @@ ExitStatus extractFiles(ui::UiServices& ui, const ExtractRequest& request, std::
 ExitStatus testArchive(ui::UiServices& ui, const TestRequest& request, std::ostream& out)
 {
     requireArchive(request.archive);
+    const platform::CurrentDirGuard returnAfterwards; // the run makes its destination current
     zip::TZip zip(ui);
     zip.OpenZipFile(request.archive);
     zip.SetPassword(request.password);

@@ -7,6 +7,7 @@
 
 #include "app/FolderBackup.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "support/OperatorSettings.h"
 #include "support/PeerScripts.h"
 #include "support/ScriptedUi.h"
@@ -320,9 +321,8 @@ TEST_F(TestFolderRestore, RestoreKeepsACopyThenRestoresAndDeletesTheArchive)
 TEST_F(TestFolderRestore, RestoreWithAWrongPasswordKeepsTheArchive)
 {
     archiveTestFolder(ui, settings);
-    // The add left the process in the folder it archived, and Windows
+    // The backup leaves no process in the folder it archived: Windows
     // removes no folder that is a process's current folder.
-    fs::current_path(d);
     fs::remove_all(d + "/ProjQLM/tzip/test2021/viza");
     fs::create_directories(d + "/ProjQLM/tzip/test2021/viza");
     // Every entry asks for the password again; leaving it empty skips the
@@ -338,6 +338,20 @@ TEST_F(TestFolderRestore, RestoreWithAWrongPasswordKeepsTheArchive)
     const std::string wrong = test::passwordsRejectedBy(d + "/ProjQLM/tzip/test2021/7.zip", 1).front();
     UnzipAndDelete(ui, archive, "D:\\ProjQLM\\tzip\\test2021\\viza", wrong);
     EXPECT_TRUE(fs::exists(d + "/ProjQLM/tzip/test2021/7.zip")) << "the only good copy was deleted";
+}
+
+// The component makes the folder of each run current; the backups and the
+// restore put it back, so the program holds none of those folders.
+TEST_F(TestFolderRestore, BackupsAndTheRestoreLeaveTheCurrentDirectoryAsItWas)
+{
+    ASSERT_TRUE(platform::setCurrentDir("D:\\zZipBackup"));
+    Panel panel({{"D:\\Merovan"}, {"D:\\Missing"}});
+    backUpTickedFolders(ui, panel);
+    EXPECT_EQ(platform::getCurrentDir(), "D:\\zZipBackup") << "after the backup loop";
+    archiveTestFolder(ui, settings);
+    EXPECT_EQ(platform::getCurrentDir(), "D:\\zZipBackup") << "after the test folder's backup";
+    restoreTestFolder(ui, settings, march7);
+    EXPECT_EQ(platform::getCurrentDir(), "D:\\zZipBackup") << "after the restore";
 }
 
 } // namespace

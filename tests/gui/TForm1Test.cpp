@@ -14,6 +14,7 @@
 
 #include "gui/TFUploadDownload.h"
 #include "gui/TForm1.h"
+#include "platform/FileSystem.h"
 #include "support/FtpServerProcess.h"
 #include "support/OperatorSettings.h"
 #include "support/ScriptedUi.h"
@@ -245,7 +246,9 @@ TEST_F(MainWindow, BackupButtonArchivesTheTickedFoldersIntoTheBackupFolder)
     for (int row = 0; row < form.CheckListBox1->count(); ++row)
         form.CheckListBox1->item(row)->setCheckState(row == 3 || row == 4 ? Qt::Checked : Qt::Unchecked);
     form.CheckListBox1->setCurrentRow(5);
+    ASSERT_TRUE(platform::setCurrentDir("D:\\zZipBackup"));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
+    EXPECT_EQ(platform::getCurrentDir(), "D:\\zZipBackup") << "the command left the window in an archived folder";
     EXPECT_EQ(form.Memo2->toPlainText().toStdString(), "Memo2\nD:\\ProjQXT_R\nD:\\ProjQXT_RW9 -- the folder does not exist");
     EXPECT_EQ(form.CheckListBox1->currentRow(), 0);
     EXPECT_TRUE(std::filesystem::exists(d + "/zZipBackup/ProjQXT_R.zip"));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
+#include "platform/FileSystem.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zipcli/OptionFlags.h"
@@ -27,6 +29,25 @@ TEST(ZipCommands, RunsCloseWithTheirRate)
     EXPECT_EQ(extractFiles(ui, {"C:\\a.zip", "C:\\src", 0, {"a.txt"}, {}}, errors, &report), AllProcessed);
     EXPECT_TRUE(report.str().starts_with("1 file  2.0 KiB  ")) << report.str();
     EXPECT_EQ(errors.str(), "");
+}
+
+// The component makes the folder of each run current; qvnzip's runs put it
+// back.
+TEST(ZipCommands, RunsLeaveTheCurrentDirectoryAsItWas)
+{
+    test::TempDrive drive;
+    const std::string c = drive.mapDrive('C');
+    test::TempDrive::writeFile(c + "/src/a.txt", "a");
+    std::filesystem::create_directories(c + "/out");
+    ASSERT_TRUE(platform::setCurrentDir("C:\\"));
+    test::ScriptedUi ui;
+    std::ostringstream errors, out;
+    EXPECT_EQ(addFiles(ui, {"C:\\a.zip", "C:\\src", 2, 9, {}, {}}, errors, nullptr), AllProcessed);
+    EXPECT_EQ(platform::getCurrentDir(), "C:\\") << "after the add";
+    EXPECT_EQ(extractFiles(ui, {"C:\\a.zip", "C:\\out", 0, {}, {}}, errors, nullptr), AllProcessed);
+    EXPECT_EQ(platform::getCurrentDir(), "C:\\") << "after the extract";
+    EXPECT_EQ(testArchive(ui, {"C:\\a.zip", {}, {}, {}}, out), AllProcessed);
+    EXPECT_EQ(platform::getCurrentDir(), "C:\\") << "after the test";
 }
 
 // Each case names the flags given and the option bits they come to.
