@@ -7,7 +7,6 @@
 #include "app/BackupFolders.h"
 #include "app/Scramble.h"
 #include "app/SecretText.h"
-#include "engines/EngineAbi.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
@@ -33,8 +32,7 @@ std::string skippedFiles(const zip::TZip& zip)
     std::string line = std::to_string(zip.SkipCodeCount) + " skipped:";
     std::size_t named = 0;
     for (const zip::TZip::SkippedFile& skipped : zip.SkippedFiles) {
-        const std::int32_t code = skipped.Value & 0xFF;
-        if (code < QVN_SKIP_NO_PASSWORD || code > QVN_SKIP_CANNOT_WRITE)
+        if (!zip::SkipCountsAsFailure(skipped.Value))
             continue;
         if (named++ == namedSkips) {
             line += ", ...";

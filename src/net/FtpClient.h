@@ -175,6 +175,10 @@ private:
     [[noreturn]] void raiseMismatch(const std::string& name, std::uint64_t got, std::uint64_t expected);
     void checkHash(const std::string& name, const std::string& ours, ContentCheck& check);
     void finishTransfer(Channel& data, std::optional<FtpReply> final);
+    // A step of a transfer under way: when it fails, a failure of the
+    // connection abandons the transfer, any other (a cancel, the local file)
+    // aborts it with ABOR; the failure passes on either way.
+    void duringTransfer(Channel& data, const std::optional<FtpReply>& final, const std::function<void()>& step);
     void abandonTransfer(Channel& data, const std::optional<FtpReply>& final) noexcept;
     void abortTransfer(Channel& data, const std::optional<FtpReply>& final) noexcept;
     ControlConnection& control();

@@ -108,16 +108,10 @@ std::optional<FtpReply> FtpClient::beginTransfer(std::string_view command, Chann
         final = std::move(reply);
 #if QVN_FTPS
     if (tlsContext_) {
-        try {
+        duringTransfer(data, final, [&] {
             const std::unique_ptr<SSL_SESSION, SessionFree> session(control().channel().tlsSession());
             data.startTls(*tlsContext_, tlsHost_, session.get());
-        } catch (const FtpError&) {
-            abandonTransfer(data, final);
-            throw;
-        } catch (...) {
-            abortTransfer(data, final);
-            throw;
-        }
+        });
     }
 #endif
     return final;
@@ -127,7 +121,7 @@ std::uint64_t FtpClient::receive(Channel& data, std::optional<FtpReply> final, c
 {
     ControlConnection& ctl = control();
     std::uint64_t total = 0;
-    try {
+    duringTransfer(data, final, [&] {
         for (;;) {
             if (!data.readPending() && !data.readDone())
                 data.startRead();
@@ -146,13 +140,7 @@ std::uint64_t FtpClient::receive(Channel& data, std::optional<FtpReply> final, c
             total += bytes.size();
             loop_->addBytes(bytes.size());
         }
-    } catch (const FtpError&) {
-        abandonTransfer(data, final);
-        throw;
-    } catch (...) {
-        abortTransfer(data, final);
-        throw;
-    }
+    });
     finishTransfer(data, std::move(final));
     return total;
 }
@@ -163,7 +151,7 @@ std::uint64_t FtpClient::send(Channel& data, std::optional<FtpReply> final, Data
     ControlConnection& ctl = control();
     bool sourceDone = false;
     std::uint64_t total = 0;
-    try {
+    duringTransfer(data, final, [&] {
 #if defined(__linux__)
         // Unhashed over plain TCP, the file goes from the page cache to the
         // socket without passing through here; the reads below then only
@@ -200,13 +188,7 @@ std::uint64_t FtpClient::send(Channel& data, std::optional<FtpReply> final, Data
             if (data.shutdownDone() || (sourceDone && final))
                 break;
         }
-    } catch (const FtpError&) {
-        abandonTransfer(data, final);
-        throw;
-    } catch (...) {
-        abortTransfer(data, final);
-        throw;
-    }
+    });
     finishTransfer(data, std::move(final));
     return total;
 }
@@ -255,6 +237,20 @@ void FtpClient::finishTransfer(Channel& data, std::optional<FtpReply> final)
         final = control().readReply();
     if (!final->isPositive())
         throw FtpReplyError(final->code, final->text());
+}
+
+void FtpClient::duringTransfer(Channel& data, const std::optional<FtpReply>& final,
+                               const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const FtpError&) {
+        abandonTransfer(data, final);
+        throw;
+    } catch (...) {
+        abortTransfer(data, final);
+        throw;
+    }
 }
 
 void FtpClient::abandonTransfer(Channel& data, const std::optional<FtpReply>& final) noexcept

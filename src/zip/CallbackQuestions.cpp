@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engines/format/DosTime.h"
 #include "platform/FileSearch.h"
 #include "zip/Messages.h"
 #include "zip/OptionBits.h"
@@ -37,27 +38,13 @@ std::optional<ui::FileFacts> diskFileFacts(const std::string& entryName)
     return std::nullopt;
 }
 
-// A DOS date and time (local time) as a calendar time.
-std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
-{
-    std::tm local{};
-    local.tm_year = 80 + (date >> 9);
-    local.tm_mon = ((date >> 5) & 0x0F) - 1;
-    local.tm_mday = date & 0x1F;
-    local.tm_hour = time >> 11;
-    local.tm_min = (time >> 5) & 0x3F;
-    local.tm_sec = (time & 0x1F) * 2;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 // The size and time of the entry in the open archive's directory.
 std::optional<ui::FileFacts> archivedFacts(const TZip& zip, const std::string& entryName)
 {
     const std::string stored = SlashesToBackslashes(entryName);
     for (const TFileInfo& info : zip.FileInfos)
         if (info.nameText() == stored)
-            return ui::FileFacts{info.UncompressedSize, fromDosDateTime(info.LastModDate, info.LastModTime)};
+            return ui::FileFacts{info.UncompressedSize, zipformat::dosDateTimeToTime(info.LastModDate, info.LastModTime)};
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "zip/CallbackQuestions.h"
 #include "zip/Checked.h"
 #include "zip/Messages.h"
+#include "zip/SkipReasons.h"
 #include "zip/TZip.h"
 #include "zip/ZipException.h"
 
@@ -72,8 +73,7 @@ void skipNotice(TZip& zip, const TZEDCallbackInfo& info)
 {
     zip.SkippedCount = checkedAdd(zip.SkippedCount, 1);
     zip.SkippedFiles.push_back({recordText(info), info.value});
-    const std::int32_t code = info.value & 0xFF;
-    if (code >= QVN_SKIP_NO_PASSWORD && code <= QVN_SKIP_CANNOT_WRITE)
+    if (SkipCountsAsFailure(info.value))
         zip.SkipCodeCount = checkedAdd(zip.SkipCodeCount, 1);
 }
 

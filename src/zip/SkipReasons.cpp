@@ -100,4 +100,10 @@ bool SkipWasChosen(std::int32_t noticeValue)
     return code == QVN_SKIP_NOT_PRESENT || code == QVN_SKIP_KEPT;
 }
 
+bool SkipCountsAsFailure(std::int32_t noticeValue)
+{
+    const std::int32_t code = noticeValue & 0xFF;
+    return code >= QVN_SKIP_NO_PASSWORD && code <= QVN_SKIP_CANNOT_WRITE;
+}
+
 } // namespace qvn::zip

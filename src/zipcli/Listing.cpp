@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "engines/format/DosTime.h"
 #include "zip/TZip.h"
 
 namespace qvn::zipcli {
@@ -40,10 +41,10 @@ std::string encryptionName(const zip::TFileInfo& info)
 // The DOS date and time as stored: "2024-03-01 17:05".
 std::string dateAndTime(const zip::TFileInfo& info)
 {
-    char text[20];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", 1980U + (info.LastModDate >> 9),
-                  (info.LastModDate >> 5) & 15U, info.LastModDate & 31U, info.LastModTime >> 11U,
-                  (info.LastModTime >> 5) & 63U);
+    const zipformat::DosDateTime stored = zipformat::decodeDosDateTime(info.LastModDate, info.LastModTime);
+    char text[24];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", stored.year, stored.month, stored.day, stored.hour,
+                  stored.minute);
     return text;
 }
 

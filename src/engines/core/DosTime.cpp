@@ -16,17 +16,4 @@ std::uint32_t toDosDateTime(std::time_t t)
     return date << 16 | time;
 }
 
-std::time_t fromDosDateTime(std::uint32_t dos)
-{
-    std::tm tm{};
-    tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
-    tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
-    tm.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
-    tm.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
-    tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
-    tm.tm_sec = static_cast<int>((dos & 0x1F) * 2);
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
 } // namespace qvn::engines

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "DosTime.h"
 #include "HostFiles.h"
+#include "engines/format/DosTime.h"
 
 namespace qvn::engines {
 
@@ -77,7 +77,8 @@ std::time_t EntryInfo::modified() const
 {
     if (auto t = findExtendedTimestamp(extra))
         return *t;
-    return fromDosDateTime(dosTime);
+    return zipformat::dosDateTimeToTime(static_cast<std::uint16_t>(dosTime >> 16),
+                                        static_cast<std::uint16_t>(dosTime & 0xFFFF));
 }
 
 std::string EntryInfo::nameText() const
