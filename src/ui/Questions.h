@@ -4,7 +4,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "ui/Boxes.h"
 
@@ -47,8 +46,6 @@ struct ReplaceFileQuestion {
     std::optional<FileFacts> existingFacts;
     std::optional<FileFacts> replacementFacts;
 };
-
-using Question = std::variant<OverwriteQuestion, PasswordQuestion, DamagedFileQuestion, ReplaceFileQuestion>;
 
 MessageBoxRequest boxOf(const OverwriteQuestion& question);
 InputBoxRequest boxOf(const PasswordQuestion& question);

@@ -52,6 +52,24 @@ std::int32_t EngineTest::extractAll(ScriptedCallback& callback, const std::strin
     return block.run();
 }
 
+void EngineTest::writePatchedArchive(const std::string& patch, Records records)
+{
+    std::filesystem::remove(host(zip_));
+    ASSERT_EQ(python("import zipfile, struct\n"
+                     "p = '" + peer(zip_) + "'\n"
+                     "z = zipfile.ZipFile(p, 'w')\n"
+                     "z.writestr('a.txt', 'A' * 3000)\n"
+                     "z.writestr('b.txt', 'B' * 3000)\n" +
+                     std::string(records == Records::Zip64 ? "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\n" : "") +
+                     "z.close()\n"
+                     "d = bytearray(open(p, 'rb').read())\n"
+                     "c = d.find(b'PK\\x01\\x02')\n"
+                     "c2 = d.find(b'PK\\x01\\x02', c + 4)\n"
+                     "e = d.find(b'PK\\x06\\x06')\n" +
+                     patch + "open(p, 'wb').write(d)\n"),
+              0);
+}
+
 void EngineTest::expectRefusedByBothEngines(const std::string& reason)
 {
     ScriptedCallback extract;

@@ -37,6 +37,13 @@ protected:
     // leaves it as it was.
     void expectRefusedByBothEngines(const std::string& reason);
 
+    // Python's zipfile writes zip_ with two entries, a.txt and b.txt of 3,000
+    // bytes each (with ZIP64 records everywhere for Records::Zip64), then the
+    // patch changes it: Python code on d (the archive's bytes), c and c2
+    // (its central headers) and e (its ZIP64 end record).
+    enum class Records { Plain, Zip64 };
+    void writePatchedArchive(const std::string& patch, Records records = Records::Plain);
+
     const std::string zip_ = "C:\\zip\\a.zip";
     const std::string src_ = "C:\\src\\";
     const std::string out_ = "C:\\out";

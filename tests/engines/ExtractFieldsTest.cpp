@@ -49,27 +49,36 @@ TEST_F(ExtractFields, MembersByNameAndWildcard)
     EXPECT_EQ(read(out_ + "\\sub\\c.bin"), "archived c");
 }
 
-TEST_F(ExtractFields, NeverOverwriteKeepsExistingFilesWithoutAQuestion)
+// An older a.txt on disk: never-overwrite keeps it without a question,
+// freshen asks and replaces it but extracts nothing that is not on disk.
+TEST_F(ExtractFields, NeverOverwriteAndFreshen)
 {
-    onDisk("a.txt", "mine", 1'000'000'000);
-    ScriptedCallback cb;
-    UnzBlock block(cb, zip_, out_);
-    block.params.neverOverwrite = -1;
-    EXPECT_EQ(block.run(), 3);
-    EXPECT_EQ(cb.skips(), Lines{"a.txt:3"});
-    EXPECT_TRUE(cb.of(QVN_MSG_OVERWRITE).empty());
-    EXPECT_EQ(read(out_ + "\\a.txt"), "mine");
-}
-
-TEST_F(ExtractFields, FreshenOnlyReplacesFilesOnDisk)
-{
-    onDisk("a.txt", "mine", 1'000'000'000);
-    ScriptedCallback cb;
-    UnzBlock block(cb, zip_, out_);
-    block.params.freshen = -1;
-    EXPECT_EQ(block.run(), 1);
-    EXPECT_EQ(cb.skips(), (Lines{"sub/b.txt:2", "sub/c.bin:2"}));
-    EXPECT_EQ(read(out_ + "\\a.txt"), "archived a");
+    struct Case {
+        const char* name;
+        bool neverOverwrite;
+        bool freshen;
+        int extracted;
+        Lines skips;
+        std::size_t questions;
+        const char* aTxt; // a.txt afterwards
+    };
+    const Case cases[] = {
+        {"never overwrite", true, false, 3, {"a.txt:3"}, 0, "mine"},
+        {"freshen", false, true, 1, {"sub/b.txt:2", "sub/c.bin:2"}, 1, "archived a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(host(out_));
+        onDisk("a.txt", "mine", 1'000'000'000);
+        ScriptedCallback cb;
+        UnzBlock block(cb, zip_, out_);
+        block.params.neverOverwrite = c.neverOverwrite ? -1 : 0;
+        block.params.freshen = c.freshen ? -1 : 0;
+        EXPECT_EQ(block.run(), c.extracted);
+        EXPECT_EQ(cb.skips(), c.skips);
+        EXPECT_EQ(cb.of(QVN_MSG_OVERWRITE).size(), c.questions);
+        EXPECT_EQ(read(out_ + "\\a.txt"), c.aTxt);
+    }
 }
 
 TEST_F(ExtractFields, OverwriteQuestionTellsTheAgeAndIsObeyed)

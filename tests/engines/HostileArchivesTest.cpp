@@ -20,7 +20,7 @@ TEST_F(HostileArchives, OverlappingEntriesAreRefused)
 {
     const struct {
         const char* kind;
-        const char* patch; // Python on d (the archive's bytes) and c (where its directory starts)
+        const char* patch; // see writePatchedArchive
     } cases[] = {
         {"two entries on one local header",
          "struct.pack_into('<I', d, c2 + 42, 0)\n"},
@@ -29,17 +29,7 @@ TEST_F(HostileArchives, OverlappingEntriesAreRefused)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.kind);
-        std::filesystem::remove(host(zip_));
-        ASSERT_EQ(python("import zipfile, struct\n"
-                         "p = '" + peer(zip_) + "'\n"
-                         "with zipfile.ZipFile(p, 'w') as z:\n"
-                         "    z.writestr('a.txt', 'A' * 3000)\n"
-                         "    z.writestr('b.txt', 'B' * 3000)\n"
-                         "d = bytearray(open(p, 'rb').read())\n"
-                         "c = d.find(b'PK\\x01\\x02')\n"
-                         "c2 = d.find(b'PK\\x01\\x02', c + 4)\n" +
-                         test.patch + "open(p, 'wb').write(d)\n"),
-                  0);
+        ASSERT_NO_FATAL_FAILURE(writePatchedArchive(test.patch));
         expectRefusedByBothEngines("overlap");
     }
 }

@@ -10,28 +10,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Limits : public EngineTest {
-protected:
-    // An archive of two entries with ZIP64 records everywhere, then patched
-    // by Python code on d (its bytes), c (its first central header) and e
-    // (its ZIP64 end record).
-    void writeZip64Archive(const std::string& patch)
-    {
-        std::filesystem::remove(host(zip_));
-        ASSERT_EQ(python("import zipfile, struct\n"
-                         "p = '" + peer(zip_) + "'\n"
-                         "z = zipfile.ZipFile(p, 'w')\n"
-                         "z.writestr('a.txt', 'A' * 3000)\n"
-                         "z.writestr('b.txt', 'B' * 3000)\n"
-                         "zipfile.ZIP64_LIMIT = zipfile.ZIP_FILECOUNT_LIMIT = 0\n"
-                         "z.close()\n"
-                         "d = bytearray(open(p, 'rb').read())\n"
-                         "c = d.find(b'PK\\x01\\x02')\n"
-                         "e = d.find(b'PK\\x06\\x06')\n" +
-                         patch + "open(p, 'wb').write(d)\n"),
-                  0);
-    }
-};
+class Limits : public EngineTest {};
 
 TEST_F(Limits, AFileOf2GiBIsNotAdded)
 {
@@ -104,7 +83,8 @@ TEST_F(Limits, FilesThatWouldTakeTheRunPast2GiBAreNamedAsSuch)
 // an add into it is refused, the archive left as it is.
 TEST_F(Limits, AnEntryOver2GiBIsLeftOutByName)
 {
-    writeZip64Archive("struct.pack_into('<Q', d, c + 46 + 5 + 4, 3 << 30)\n"); // a.txt's size
+    writePatchedArchive("struct.pack_into('<Q', d, c + 46 + 5 + 4, 3 << 30)\n", // a.txt's size
+                        Records::Zip64);
     ScriptedCallback extract;
     EXPECT_EQ(extractAll(extract), 1);
     ASSERT_EQ(extract.skips(), Lines{"a.txt:6"});
@@ -135,7 +115,7 @@ TEST_F(Limits, Zip64ValuesBeyond2GiBRefuseTheArchive)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.kind);
-        writeZip64Archive(test.patch);
+        writePatchedArchive(test.patch, Records::Zip64);
         expectRefusedByBothEngines("larger than 2 GiB");
     }
 }

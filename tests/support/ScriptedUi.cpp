@@ -122,7 +122,7 @@ std::optional<std::string> ScriptedUi::inputBox(const ui::InputBoxRequest& reque
     return step->computeReply ? step->computeReply(shown) : step->reply;
 }
 
-ui::Answer ScriptedUi::answerQuestion(Kind kind, ui::Question question, const ui::MessageBoxRequest& box)
+ui::Answer ScriptedUi::answerQuestion(Kind kind, AskedQuestion question, const ui::MessageBoxRequest& box)
 {
     questions_.push_back(std::move(question));
     const std::optional<Step> step = next(kind, box.text);

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ui/UiServices.h"
@@ -67,8 +67,11 @@ public:
     // Every box shown, in order, with its caption resolved.
     const std::vector<ui::MessageBoxRequest>& messages() const { return messages_; }
     const std::vector<ui::InputBoxRequest>& inputs() const { return inputs_; }
-    // Every question asked, in order, as its type.
-    const std::vector<ui::Question>& questions() const { return questions_; }
+    // A question asked, as its type.
+    using AskedQuestion =
+        std::variant<ui::OverwriteQuestion, ui::PasswordQuestion, ui::DamagedFileQuestion, ui::ReplaceFileQuestion>;
+    // Every question asked, in order.
+    const std::vector<AskedQuestion>& questions() const { return questions_; }
     template <class Question>
     const Question& question(std::size_t index) const
     {
@@ -102,14 +105,14 @@ private:
     std::optional<Step> next(Kind kind, const std::string& shown);
     // Records a question and takes its step; the answer, or the default
     // button when the script did not expect it.
-    ui::Answer answerQuestion(Kind kind, ui::Question question, const ui::MessageBoxRequest& box);
+    ui::Answer answerQuestion(Kind kind, AskedQuestion question, const ui::MessageBoxRequest& box);
     class Progress;
     friend class Progress;
 
     std::deque<Step> script_;
     std::vector<ui::MessageBoxRequest> messages_;
     std::vector<ui::InputBoxRequest> inputs_;
-    std::vector<ui::Question> questions_;
+    std::vector<AskedQuestion> questions_;
     std::vector<std::string> progressLog_;
     Progress* progress_ = nullptr;
     int beeps_ = 0;
