@@ -10,7 +10,7 @@
 #include "gui/FramePlacement.h"
 #include "gui/GuardedClick.h"
 #include "gui/QtText.h"
-#include "transfer/RichText.h"
+#include "ui/RichText.h"
 
 namespace qvn::gui {
 
@@ -87,12 +87,12 @@ void TFUploadDownload::Button6Click()
 void TFUploadDownload::showFetchedText(const std::string& text)
 {
     RichEdit1->clear();
-    if (!transfer::isRichText(text)) {
-        RichEdit1->setPlainText(toQt(transfer::plainTextAsUtf8(text)));
+    if (!ui::isRichText(text)) {
+        RichEdit1->setPlainText(toQt(ui::plainTextAsUtf8(text)));
         return;
     }
     QTextCursor cursor(RichEdit1->document());
-    for (const transfer::TextRun& run : transfer::readRichText(text)) {
+    for (const ui::TextRun& run : ui::readRichText(text)) {
         QTextCharFormat format;
         format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(run.italic);

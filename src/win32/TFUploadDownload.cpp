@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include "transfer/RichText.h"
+#include "ui/RichText.h"
 #include "win32/CommandGate.h"
 #include "win32/ControlIds.h"
 #include "win32/MessagePump.h"
@@ -114,11 +114,11 @@ void TFUploadDownload::Button6Click()
 void TFUploadDownload::showFetchedText(const std::string& text)
 {
     ::SetWindowTextW(RichEdit1, L"");
-    if (!transfer::isRichText(text)) {
-        ::SetWindowTextW(RichEdit1, withLineBreaks(wideFromUtf8(transfer::plainTextAsUtf8(text))).c_str());
+    if (!ui::isRichText(text)) {
+        ::SetWindowTextW(RichEdit1, withLineBreaks(wideFromUtf8(ui::plainTextAsUtf8(text))).c_str());
         return;
     }
-    for (const transfer::TextRun& run : transfer::readRichText(text))
+    for (const ui::TextRun& run : ui::readRichText(text))
         appendRun(RichEdit1, withLineBreaks(wideFromUtf8(run.text)),
                   (run.bold ? CFE_BOLD : 0U) | (run.italic ? CFE_ITALIC : 0U) | (run.underline ? CFE_UNDERLINE : 0U));
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvn::transfer {
+namespace qvn::ui {
 
 // A run of text in one character format, as a rich-edit control shows it.
 struct TextRun {
@@ -29,4 +29,4 @@ std::vector<TextRun> readRichText(std::string_view rtf);
 // Windows-1252, the code page of the texts the vendor publishes.
 std::string plainTextAsUtf8(std::string_view data);
 
-} // namespace qvn::transfer
+} // namespace qvn::ui

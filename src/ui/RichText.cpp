@@ -1,11 +1,11 @@
-#include "transfer/RichText.h"
+#include "ui/RichText.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 
-namespace qvn::transfer {
+namespace qvn::ui {
 
 namespace {
 
@@ -235,4 +235,4 @@ std::string plainTextAsUtf8(std::string_view data)
     return out;
 }
 
-} // namespace qvn::transfer
+} // namespace qvn::ui

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "transfer/RichText.h"
+#include "ui/RichText.h"
 
-namespace qvn::transfer {
+namespace qvn::ui {
 namespace {
 
 std::string textOf(const std::vector<TextRun>& runs)
@@ -55,4 +55,4 @@ TEST(RichText, PlainTextBecomesUtf8)
 }
 
 } // namespace
-} // namespace qvn::transfer
+} // namespace qvn::ui
