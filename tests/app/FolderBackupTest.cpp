@@ -140,7 +140,7 @@ TEST_F(FolderBackup, AFailureIsLoggedOnOneLineWithTheSystemsReason)
 {
     fs::remove_all(d + "/zZipBackup");
     Panel panel({{"D:\\Merovan"}});
-    EXPECT_FALSE(Button3Click(ui, panel));
+    EXPECT_FALSE(backUpTickedFolders(ui, panel));
     EXPECT_EQ(panel.memo, std::vector<std::string>{"D:\\Merovan -- Unable to create \"D:\\zZipBackup\\Merovan.zip\" "
                                                    "(No such file or directory)"});
 }
