@@ -184,6 +184,25 @@ TEST_F(FtpTransfersPeerTest, AnUploadTheServerHoldsShortIsNotSent)
     EXPECT_EQ(peer_.files(), (std::map<std::string, std::string>{{"a.zip", "the earlier copy"}}));
 }
 
+// A temporary copy that the server will not remove is named in the reason,
+// so that someone can remove it by hand.
+TEST_F(FtpTransfersPeerTest, ATemporaryCopyTheServerKeepsIsNamed)
+{
+    TempDrive::writeFile((c_ / "data" / "a.zip").string(), "0123456789");
+    peer_.on("SIZE", [](Session& s, const std::string&) { s.reply("213 4\r\n"); });
+    peer_.on("DELE", [](Session& s, const std::string&) { s.reply("550 Permission denied\r\n"); });
+    std::string failure;
+    run([&failure](FtpTransfers& form) {
+        EXPECT_FALSE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\a.zip"));
+        failure = form.lastReport().failure;
+    });
+    EXPECT_NE(withTemporaryNames({failure}).front().find("The temporary copy \"~qvn*.tmp\" stays on the server."),
+              std::string::npos)
+        << failure;
+    ASSERT_EQ(peer_.files().size(), 1U);
+    EXPECT_EQ(withTemporaryNames({peer_.files().begin()->first}).front(), "~qvn*.tmp");
+}
+
 // The server's own hash of the stored copy must be that of the bytes sent.
 TEST_F(FtpTransfersPeerTest, AnUploadIsCheckedByTheServersHash)
 {
