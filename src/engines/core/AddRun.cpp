@@ -122,12 +122,16 @@ Choice choose(const AddItem& item, const EntryInfo* old, const AddOptions& optio
 // Whether an old entry may hold a file's bytes as this add would write them:
 // the same size and time, encrypted exactly when the file is to be and with
 // the cipher this add writes, stored or deflated. Its content decides (see
-// EntryReuse.h).
+// EntryReuse.h). An encrypted entry whose password check byte comes from its
+// DOS time keeps it only under the same DOS time (the same time read in
+// another time zone gives another).
 bool mayHoldSame(const AddItem& item, const EntryInfo& entry)
 {
-    const bool sameTime = findExtendedTimestamp(entry.extra) ? item.modified == entry.modified()
-                                                             : toDosDateTime(item.modified) == entry.dosTime;
+    const bool sameDosTime = toDosDateTime(item.modified) == entry.dosTime;
+    const bool sameTime = findExtendedTimestamp(entry.extra) ? item.modified == entry.modified() : sameDosTime;
+    const bool checkByTime = entry.encrypted() && (entry.flags & flag::Descriptor) != 0;
     return !item.directory && !entry.isDirectory() && item.size == entry.size && sameTime &&
+           (sameDosTime || !checkByTime) &&
            item.spec->password.has_value() == entry.encrypted() && (entry.flags & flag::StrongEncryption) == 0 &&
            (entry.method == method::Stored || entry.method == method::Deflated);
 }
