@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     add->add_flag("-o,--latest-time", addFlags.latestTime, "give the archive the time of its newest entry");
     add->add_option("--level", level,
                     "compression: 0 stores, 1 fastest to 9 (default); 10 to 12 about 2% smaller than 9 "
-                    "at 8 to 13 times its time")
+                    "at 8 to 14 times its time")
         ->check(CLI::Range(0, 12));
     add->add_option("--options", addFlags.options, "AddOptions bits, for experts (default 24)")
         ->check(CLI::Range(0, 255));

@@ -18,7 +18,7 @@ namespace {
 // backup, stay at 7: a backup on two cores then takes about a fifth of
 // zip -9's time and still comes out a little smaller. 10 to 12 ask for the
 // smallest archive whatever it costs: libdeflate's near-optimal parsing,
-// about 2 % smaller than 9 at 8 to 13 times its time.
+// about 2 % smaller than 9 at 8 to 14 times its time.
 int libdeflateLevel(int level)
 {
     static constexpr std::array<int, 13> kLevels{0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 10, 11, 12};
