@@ -497,15 +497,17 @@ TEST_F(FtpTransfersPeerTest, WindowsDeviceNamesAreRefusedOnlyOnWindows)
     for (const std::string& name : devices)
         peer_.files()[name] = "device " + name;
     peer_.files()["ok.txt"] = "ok";
+#if defined(_WIN32)
+    for (const std::string& name : devices)
+        ui_.expectMessage("FTP-Eroare\nCannot create file \"c:\\qvn\\for_download\\" + name + "\". \"" + name +
+                          "\" is the name of a device on Windows, not of a file.");
+#endif
     const Commands sent = run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
 #if defined(_WIN32)
     EXPECT_EQ(namesIn(downloads()), Names{"ok.txt"});
     EXPECT_EQ(heldNames(peer_), devices);
     for (const std::string& name : devices)
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "RETR " + name), 0) << name;
-    ASSERT_EQ(ui_.messages().size(), devices.size());
-    EXPECT_NE(ui_.messages().front().text.find("is the name of a device on Windows"), std::string::npos)
-        << ui_.messages().front().text;
 #else
     Names all = devices;
     all.insert("ok.txt");
