@@ -3,10 +3,6 @@
 # The programs' resources (icon, manifest) are compiled by windres.
 enable_language(RC)
 
-# A 64-bit time_t on 32-bit Windows too: there the compiler's default is 32
-# bits, which cannot hold file times before 1901 or after 2038-01-19.
-add_compile_definitions(__MINGW_USE_VC2005_COMPAT)
-
 # Libraries carry the names the program asks for: ZipDll.dll, not libZipDll.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
 
