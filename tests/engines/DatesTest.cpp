@@ -110,7 +110,13 @@ TEST_F(Dates, RestoredAsUnzipRestoresThem)
         << output;
     extractWithEngine("C:\\zip\\infozip.zip", "C:\\from-infozip");
     extractWithUnzip("C:\\zip\\infozip.zip", "C:\\infozip-by-unzip");
-    EXPECT_EQ(timesIn("C:\\from-infozip"), timesIn("C:\\infozip-by-unzip"));
+    const Times fromZip = timesIn("C:\\from-infozip");
+    const Times byUnzip = timesIn("C:\\infozip-by-unzip");
+    for (const auto& c : Cases) {
+        if (sizeof(std::time_t) < 8 && std::string(c.restored) >= "2038-01-19")
+            continue;
+        EXPECT_EQ(fromZip.at(c.file), byUnzip.at(c.file)) << c.file;
+    }
 }
 
 } // namespace
