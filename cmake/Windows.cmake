@@ -54,11 +54,13 @@ target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)
 # project's version, the file's name and what it is) and, given ICON, the
 # program's icon as its first icon resource, the one Explorer and the Start
 # menu show.
-#   qvn_windows_resources(<target> DESCRIPTION <text> [ICON] [FILE_NAME <name>])
+# MANIFEST adds an application manifest, a template given the project's
+# version.
+#   qvn_windows_resources(<target> DESCRIPTION <text> [ICON] [MANIFEST <template>]
+#                         [FILE_NAME <name>])
 # FILE_NAME is the file's name where it is not the target's with .exe or .dll.
-enable_language(RC)
 function(qvn_windows_resources target)
-  cmake_parse_arguments(ARG "ICON" "DESCRIPTION;FILE_NAME" "" ${ARGN})
+  cmake_parse_arguments(ARG "ICON" "DESCRIPTION;FILE_NAME;MANIFEST" "" ${ARGN})
   get_target_property(type ${target} TYPE)
   set(QVN_RC_TARGET ${target})
   set(QVN_RC_DESCRIPTION "${ARG_DESCRIPTION}")
@@ -79,6 +81,13 @@ function(qvn_windows_resources target)
     set(QVN_RC_ICON_NOTE " and the program's icon")
     add_dependencies(${target} qvn_icon)
     set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc APPEND PROPERTY OBJECT_DEPENDS ${QVN_ICON_DIR}/qvnlink.ico)
+  endif()
+  set(QVN_RC_MANIFEST "")
+  if(ARG_MANIFEST)
+    set(QVN_MANIFEST_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+    configure_file(${ARG_MANIFEST} ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest @ONLY)
+    set(QVN_RC_MANIFEST "1 24 \"${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest\"")
+    set(QVN_RC_ICON_NOTE "${QVN_RC_ICON_NOTE} and its manifest")
   endif()
   configure_file(${CMAKE_SOURCE_DIR}/cmake/VersionInfo.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)

@@ -84,6 +84,29 @@ def windows_tool(build, work, env):
     return ["/usr/lib/wine/wine64", exe]
 
 
+def prepare(build_dir, work_dir, corpus_mb=()):
+    """qvnzip of the build, its environment, the work folder and the corpus in
+    it (made by make-corpus.py with those sizes when it is not there yet)."""
+    qvnzip = os.path.join(os.path.abspath(build_dir), "bin", "qvnzip")
+    if not os.access(qvnzip, os.X_OK):
+        sys.exit("build qvnzip first: " + qvnzip)
+    env = dict(os.environ, QVNLINK_CONFIG="/nonexistent/qvnlink.ini")  # no settings: host paths only
+    work = os.path.abspath(work_dir)
+    corpus = os.path.join(work, "corpus")
+    os.makedirs(work, exist_ok=True)
+    if not os.path.isdir(corpus):
+        subprocess.run([sys.executable, os.path.join(HERE, "make-corpus.py"), corpus] + [str(mb) for mb in corpus_mb],
+                       check=True)
+    return qvnzip, env, work, corpus
+
+
+def describe(folder):
+    files = sum(len(names) for _, _, names in os.walk(folder))
+    size = sum(os.path.getsize(os.path.join(d, n)) for d, _, names in os.walk(folder) for n in names)
+    print("corpus: %d files, %.0f MiB; %d cores, load %s" %
+          (files, size / 2**20, os.cpu_count(), " ".join(open("/proc/loadavg").read().split()[:3])))
+
+
 class Tool:
     """One archiver: how it adds the corpus to an archive and extracts it."""
 
@@ -102,19 +125,8 @@ def main():
     parser.add_argument("--windows", help="a 64-bit Windows build (tools/build-windows): its qvnzip.exe under Wine")
     args = parser.parse_args()
 
-    qvnzip = os.path.join(os.path.abspath(args.build_dir), "bin", "qvnzip")
-    if not os.access(qvnzip, os.X_OK):
-        sys.exit("build qvnzip first: " + qvnzip)
-    env = dict(os.environ, QVNLINK_CONFIG="/nonexistent/qvnlink.ini")  # no settings: host paths only
-    work = os.path.abspath(args.dir)
-    corpus = os.path.join(work, "corpus")
-    os.makedirs(work, exist_ok=True)
-    if not os.path.isdir(corpus):
-        subprocess.run([sys.executable, os.path.join(HERE, "make-corpus.py"), corpus], check=True)
-    files = sum(len(names) for _, _, names in os.walk(corpus))
-    size = sum(os.path.getsize(os.path.join(d, n)) for d, _, names in os.walk(corpus) for n in names)
-    print("corpus: %d files, %.0f MiB; %d cores, load %s" %
-          (files, size / 2**20, os.cpu_count(), " ".join(open("/proc/loadavg").read().split()[:3])))
+    qvnzip, env, work, corpus = prepare(args.build_dir, args.dir)
+    describe(corpus)
 
     def archive(tool):
         return os.path.join(work, tool + ".zip")
@@ -232,4 +244,5 @@ def main():
         fresh(target("huge"))
 
 
-main()
+if __name__ == "__main__":
+    main()

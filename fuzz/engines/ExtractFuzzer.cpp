@@ -65,10 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.extractDir = dest.c_str();
     p.passwordTries = 3;
     p.check = QVN_ENGINE_BLOCK_CHECK;
-    if (UnzDllExec(&p) < 0)
+    // A damaged archive may fail the whole run (QVN_RUN_FAILED); any other
+    // negative result is a fault.
+    if (UnzDllExec(&p) < QVN_RUN_FAILED)
         __builtin_trap();
     p.testOnly = -1; // the same archive tested, which writes nothing
-    if (UnzDllExec(&p) < 0)
+    if (UnzDllExec(&p) < QVN_RUN_FAILED)
         __builtin_trap();
 
     std::filesystem::remove_all(work.destination);

@@ -162,7 +162,7 @@ typedef struct TZipExecParams {
     int32_t noFolderEntries;     /*  44: flag: add no entries for folders */
     int32_t reserved48[2];
     int32_t quiet;               /*  56: flag: no questions of the engine's own */
-    int32_t level;               /*  60: deflate level; 0 stores */
+    int32_t level;               /*  60: deflate level; 0 stores, 1 fastest to 12 smallest */
     int32_t reserved64[2];
     int32_t junkFolderNames;     /*  72: flag: store names without their folder part */
     uint16_t recurse;            /*  76: 0xFFFF: walk subfolders, matching each pattern in every folder */

@@ -5,6 +5,7 @@
 
 #include "core/AddRun.h"
 #include "core/BlockTexts.h"
+#include "core/Deflate.h"
 #include "core/EngineError.h"
 #include "core/EntryNames.h"
 #include "core/HostFiles.h"
@@ -53,7 +54,7 @@ AddOptions optionsOf(const TZipExecParams& p)
     // replace it by a rename), never in the block's temporary folder.
     o.hostArchive = hostPathFor(blockText(p.zipFileName));
     o.comment = optionalText(p.comment);
-    o.level = std::clamp(p.level, 0, 9);
+    o.level = std::clamp(p.level, 0, kMaxLevel);
     o.includeHidden = p.includeHidden != 0;
     o.folderEntries = p.noFolderEntries == 0;
     o.junkFolderNames = p.junkFolderNames != 0;

@@ -134,7 +134,11 @@ LRESULT TProgressForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ::SetFocus(CancelButton);
         return 0;
     case WM_CLOSE:
-        return 0; // the dialog stands for the run: only Cancel ends it
+        // The close box hides the dialog and nothing else: the run goes on,
+        // and the command gate keeps every command button disabled until it
+        // ends.
+        hide();
+        return 0;
     default:
         return Window::onMessage(message, wParam, lParam);
     }

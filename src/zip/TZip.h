@@ -88,7 +88,7 @@ public:
     std::vector<SkippedFile> SkippedFiles;
     std::string AddBaseDir;
     std::uint8_t AddOptions = 2;
-    std::int32_t AddLevel = 9; // deflate level of the next add, 0 (store) to 9
+    std::int32_t AddLevel = 9; // deflate level of the next add, 0 (store) to 12
     // How long an add waits for another run's add to the same archive.
     std::chrono::milliseconds LockWait{30000};
     std::string ExtractBaseDir;

@@ -26,6 +26,7 @@ const char* const Examples = R"(Examples:
   qvnzip add -r backup.zip Documents          Documents and everything below it
   qvnzip add -u -r backup.zip Documents       again later: only new and changed files
   qvnzip add --level 0 photos.zip '*.jpg'     stored as they are, no compression
+  qvnzip add --level 12 -r archive.zip data   the smallest archive, at many times the time
   qvnzip list -v backup.zip                   dates, attributes, encryption, comments
   qvnzip test backup.zip                      every entry read and checked, nothing written
   qvnzip extract backup.zip -d /srv/restore   the stored folders recreated there
@@ -109,8 +110,10 @@ int main(int argc, char** argv)
     add->add_flag("--hidden", addFlags.hidden, "add hidden files too (names starting with a dot)");
     add->add_flag("-j,--junk-paths", addFlags.junkPaths, "store names without their folders")->excludes(recurse);
     add->add_flag("-o,--latest-time", addFlags.latestTime, "give the archive the time of its newest entry");
-    add->add_option("--level", level, "compression: 0 stores, 1 fastest to 9 smallest (default 9)")
-        ->check(CLI::Range(0, 9));
+    add->add_option("--level", level,
+                    "compression: 0 stores, 1 fastest to 9 (default); 10 to 12 about 2% smaller than 9 "
+                    "at 8 to 14 times its time")
+        ->check(CLI::Range(0, 12));
     add->add_option("--options", addFlags.options, "AddOptions bits, for experts (default 24)")
         ->check(CLI::Range(0, 255));
     std::int32_t lockWait = 30;

@@ -73,7 +73,7 @@ TEST_F(Compression, EveryLevelMakesArchivesThePeersRead)
     write(src_ + "mixed.dat", mixed);
     write(src_ + "a.txt", sampleText(30000, 20));
     write(src_ + "b.txt", sampleText(10, 21));
-    for (int level : {0, 1, 6, 9}) {
+    for (int level : {0, 1, 6, 9, 12}) {
         SCOPED_TRACE(level);
         std::filesystem::remove(host(zip_));
         ScriptedCallback add;
@@ -90,6 +90,29 @@ TEST_F(Compression, EveryLevelMakesArchivesThePeersRead)
         EXPECT_TRUE(read(out_ + "\\mixed.dat") == mixed);
         std::filesystem::remove_all(host(out_));
         std::filesystem::create_directories(host(out_));
+    }
+}
+
+// Levels above 9 are there for the smallest archive: none may come out
+// larger than 9 (on Windows, whose zlib has no such levels, they are 9).
+TEST_F(Compression, TheHighestLevelsAreNeverLargerThanNine)
+{
+    write(src_ + "text.txt", sampleText(400000, 30));
+    write(src_ + "large.txt", sampleText((8u << 20) + 300000, 31)); // deflated in chunks
+    const auto archiveSize = [&](int level) {
+        std::filesystem::remove(host(zip_));
+        ScriptedCallback add;
+        ZipBlock block(add, zip_);
+        block.params.level = level;
+        block.spec("*.*", src_);
+        EXPECT_EQ(block.run(), 2);
+        EXPECT_EQ(entries().size(), 2u); // unzip -t passed
+        return std::filesystem::file_size(host(zip_));
+    };
+    const auto nine = archiveSize(9);
+    for (int level : {10, 11, 12}) {
+        SCOPED_TRACE(level);
+        EXPECT_LE(archiveSize(level), nine);
     }
 }
 

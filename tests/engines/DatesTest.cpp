@@ -7,8 +7,10 @@
 // date after February 2100 a day late (it counts 2100 as a leap year).
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <string>
 
 #include "EngineFixture.h"
 
@@ -95,6 +97,9 @@ TEST_F(Dates, RestoredAsUnzipRestoresThem)
     const Times ours = timesIn(out_);
     const Times unzips = timesIn("C:\\by-unzip");
     for (const auto& c : Cases) {
+        // A 32-bit time_t (32-bit Windows) holds no file time after 2038-01-19.
+        if (sizeof(std::time_t) < 8 && std::string(c.restored) >= "2038-01-19")
+            continue;
         EXPECT_EQ(ours.at(c.file), c.restored) << c.file;
         EXPECT_EQ(unzips.at(c.file), c.restoredByUnzip) << c.file;
     }
@@ -105,7 +110,13 @@ TEST_F(Dates, RestoredAsUnzipRestoresThem)
         << output;
     extractWithEngine("C:\\zip\\infozip.zip", "C:\\from-infozip");
     extractWithUnzip("C:\\zip\\infozip.zip", "C:\\infozip-by-unzip");
-    EXPECT_EQ(timesIn("C:\\from-infozip"), timesIn("C:\\infozip-by-unzip"));
+    const Times fromZip = timesIn("C:\\from-infozip");
+    const Times byUnzip = timesIn("C:\\infozip-by-unzip");
+    for (const auto& c : Cases) {
+        if (sizeof(std::time_t) < 8 && std::string(c.restored) >= "2038-01-19")
+            continue;
+        EXPECT_EQ(fromZip.at(c.file), byUnzip.at(c.file)) << c.file;
+    }
 }
 
 } // namespace

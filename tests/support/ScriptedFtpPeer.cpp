@@ -70,11 +70,27 @@ ScriptedFtpPeer::ScriptedFtpPeer()
 ScriptedFtpPeer::~ScriptedFtpPeer()
 {
     if (thread_.joinable()) {
-        boost::system::error_code ignored;
-        session_.control_.close(ignored);
-        listener_.close(ignored);
+        stopServing();
         thread_.join();
     }
+}
+
+// Wakes a serve() that still waits for the client: a shutdown ends its reads,
+// a connection of our own its accept. Under the lock, so that serve() neither
+// takes the connection nor closes it meanwhile.
+void ScriptedFtpPeer::stopServing()
+{
+    const std::lock_guard lock(sockets_);
+    if (served_)
+        return;
+    stopping_ = true;
+    boost::system::error_code ignored;
+    if (session_.control_.is_open()) {
+        session_.control_.shutdown(tcp::socket::shutdown_both, ignored);
+        return;
+    }
+    tcp::socket knock(context_);
+    knock.connect(listener_.local_endpoint(ignored), ignored);
 }
 
 void ScriptedFtpPeer::on(const std::string& verb, Handler handler)
@@ -157,9 +173,16 @@ void ScriptedFtpPeer::start()
 void ScriptedFtpPeer::serve()
 {
     boost::system::error_code ec;
-    listener_.accept(session_.control_, ec);
-    if (ec)
-        return;
+    tcp::socket accepted(context_);
+    listener_.accept(accepted, ec);
+    {
+        const std::lock_guard lock(sockets_);
+        if (ec || stopping_) {
+            served_ = true;
+            return;
+        }
+        session_.control_ = std::move(accepted);
+    }
     try {
         session_.reply(greeting_);
         asio::streambuf input;
@@ -185,9 +208,11 @@ void ScriptedFtpPeer::serve()
     } catch (const boost::system::system_error&) {
         // The client went away.
     }
+    const std::lock_guard lock(sockets_);
     session_.closeData();
     boost::system::error_code ignored;
     session_.control_.close(ignored);
+    served_ = true;
 }
 
 std::vector<std::string> ScriptedFtpPeer::finish()

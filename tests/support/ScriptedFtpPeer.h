@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -75,6 +76,7 @@ public:
 
 private:
     void serve();
+    void stopServing();
     void installDefaults();
 
     boost::asio::io_context context_;
@@ -85,6 +87,10 @@ private:
     std::vector<std::string> commands_;
     std::uint16_t port_ = 0;
     std::thread thread_;
+    // Guards the control connection between serve() and the destructor.
+    std::mutex sockets_;
+    bool served_ = false;   // serve() has closed its sockets
+    bool stopping_ = false; // the destructor asked serve() to end
 };
 
 } // namespace qvn::test

@@ -184,6 +184,25 @@ TEST_F(FtpTransfersPeerTest, AnUploadTheServerHoldsShortIsNotSent)
     EXPECT_EQ(peer_.files(), (std::map<std::string, std::string>{{"a.zip", "the earlier copy"}}));
 }
 
+// A temporary copy that the server will not remove is named in the reason,
+// so that someone can remove it by hand.
+TEST_F(FtpTransfersPeerTest, ATemporaryCopyTheServerKeepsIsNamed)
+{
+    TempDrive::writeFile((c_ / "data" / "a.zip").string(), "0123456789");
+    peer_.on("SIZE", [](Session& s, const std::string&) { s.reply("213 4\r\n"); });
+    peer_.on("DELE", [](Session& s, const std::string&) { s.reply("550 Permission denied\r\n"); });
+    std::string failure;
+    run([&failure](FtpTransfers& form) {
+        EXPECT_FALSE(form.UploadFile("127.0.0.1", "vendor", "pw", "C:\\data\\a.zip"));
+        failure = form.lastReport().failure;
+    });
+    EXPECT_NE(withTemporaryNames({failure}).front().find("The temporary copy \"~qvn*.tmp\" stays on the server."),
+              std::string::npos)
+        << failure;
+    ASSERT_EQ(peer_.files().size(), 1U);
+    EXPECT_EQ(withTemporaryNames({peer_.files().begin()->first}).front(), "~qvn*.tmp");
+}
+
 // The server's own hash of the stored copy must be that of the bytes sent.
 TEST_F(FtpTransfersPeerTest, AnUploadIsCheckedByTheServersHash)
 {
@@ -478,15 +497,17 @@ TEST_F(FtpTransfersPeerTest, WindowsDeviceNamesAreRefusedOnlyOnWindows)
     for (const std::string& name : devices)
         peer_.files()[name] = "device " + name;
     peer_.files()["ok.txt"] = "ok";
+#if defined(_WIN32)
+    for (const std::string& name : devices)
+        ui_.expectMessage("FTP-Eroare\nCannot create file \"c:\\qvn\\for_download\\" + name + "\". \"" + name +
+                          "\" is the name of a device on Windows, not of a file.");
+#endif
     const Commands sent = run([](FtpTransfers& form) { EXPECT_TRUE(form.DownloadAll("127.0.0.1", "vendor", "pw")); });
 #if defined(_WIN32)
     EXPECT_EQ(namesIn(downloads()), Names{"ok.txt"});
     EXPECT_EQ(heldNames(peer_), devices);
     for (const std::string& name : devices)
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "RETR " + name), 0) << name;
-    ASSERT_EQ(ui_.messages().size(), devices.size());
-    EXPECT_NE(ui_.messages().front().text.find("is the name of a device on Windows"), std::string::npos)
-        << ui_.messages().front().text;
 #else
     Names all = devices;
     all.insert("ok.txt");

@@ -81,11 +81,19 @@ protected:
 
     Ending addWith(const AddRun& run)
     {
+        std::vector<std::string> arguments{"qvnzip", "add", "backups/a.zip", "--base", run.folder};
+        arguments.insert(arguments.end(), run.more.begin(), run.more.end());
+        return qvnzip(std::move(arguments), run.faultPoints, run.atStop);
+    }
+
+    // qvnzip with these arguments in the drive's root, stopping itself at the
+    // fault points; atStop says whether it goes on or is killed there.
+    Ending qvnzip(std::vector<std::string> arguments, const std::string& faultPoints = {},
+                  const std::function<bool()>& atStop = {})
+    {
         const std::string qvnzip = platform::executableDirectory() + "/qvnzip";
         const std::string preload = platform::executableDirectory() + "/libqvn_fault_points.so";
         const std::string errors = root + "/errors-" + std::to_string(++runs);
-        std::vector<std::string> arguments{"qvnzip", "add", "backups/a.zip", "--base", run.folder};
-        arguments.insert(arguments.end(), run.more.begin(), run.more.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -96,7 +104,7 @@ protected:
                 ::_exit(126);
             ::setenv("QVNLINK_CONFIG", "/nonexistent/qvnlink.ini", 1);
             ::setenv("LD_PRELOAD", preload.c_str(), 1);
-            ::setenv("QVN_FAULT_POINTS", run.faultPoints.c_str(), 1);
+            ::setenv("QVN_FAULT_POINTS", faultPoints.c_str(), 1);
             // Under AddressSanitizer the preloaded library comes first.
             ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
             std::freopen("/dev/null", "r", stdin);
@@ -109,7 +117,7 @@ protected:
         for (;;) {
             int status = 0;
             const pid_t done = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
-            if (done == pid && WIFSTOPPED(status) && run.atStop && run.atStop()) {
+            if (done == pid && WIFSTOPPED(status) && atStop && atStop()) {
                 ::kill(pid, SIGCONT);
                 continue;
             }
@@ -249,19 +257,28 @@ TEST_F(Kill, WithoutLinksTheOldArchiveIsKeptAsACopy)
 // Regression: two adds into one archive at once lost the files of one of
 // them. An add holds the archive's lock from before it reads the archive
 // until the archive is in place; a second add waits a bounded time and then
-// fails with its reason, the archive untouched. The lock of an add killed
+// fails with its reason, the archive untouched. Listings, tests and extracts
+// take no lock and read the archive meanwhile. The lock of an add killed
 // while it held it is taken over by the next one.
 TEST_F(Kill, ASecondAddWaitsForTheLockAndAKilledHoldersLockIsTakenOver)
 {
     reset();
     Ending second;
+    std::vector<Ending> readers;
     const Ending first = addWith(AddRun{"renameat:1:stop", "src", {}, [&] {
                                         second = addWith(AddRun{{}, "old", {"--lock-wait", "1"}, {}});
+                                        fs::create_directories(root + "/out");
+                                        for (const char* command : {"list", "test"})
+                                            readers.push_back(qvnzip({"qvnzip", command, "backups/a.zip"}));
+                                        readers.push_back(qvnzip({"qvnzip", "extract", "backups/a.zip", "-d", "out"}));
                                         return false;
                                     }});
     EXPECT_TRUE(first.killed);
     EXPECT_EQ(second.status, Failed);
     EXPECT_NE(second.errors.find("archive in use by another run"), std::string::npos) << second.errors;
+    for (const Ending& reader : readers)
+        EXPECT_EQ(reader.status, 0) << reader.errors;
+    EXPECT_EQ(TempDrive::readFile(root + "/out/kept.txt"), std::string(50000, 'k')) << "the old archive extracted";
     EXPECT_TRUE(TempDrive::readFile(root + "/backups/a.zip") == oldBytes);
     expectOldOrNew("killed while it held the lock");
 

@@ -124,6 +124,7 @@ TEST_F(Qvnzip, AddFlagsInTheWordsOfZip)
         {"qvnzip add -j x.zip src/a.txt src/sub/b.bin", "a.txt 0\nb.bin 8\n"},
         {"qvnzip add --level 0 x.zip src/a.txt src/sub/b.bin", "src/a.txt 0\nsrc/sub/b.bin 0\n"},
         {"qvnzip add --level 1 -r -D x.zip --base src sub", "sub/b.bin 8\nsub/deeper/c.txt 0\n"},
+        {"qvnzip add --level 12 -r -D x.zip --base src sub", "sub/b.bin 8\nsub/deeper/c.txt 0\n"},
         {"qvnzip add --hidden x.zip --base src", ".hidden 0\na.txt 0\nempty.txt 0\n"},
     };
     TempDrive::writeFile(root + "/src/.hidden", "h");
@@ -350,7 +351,7 @@ TEST_F(Qvnzip, ExitStatusesAndHelp)
     EXPECT_FALSE(fs::exists(root + "/no-such.zip"));
     TempDrive::writeFile(root + "/bad.zip", "not an archive");
     expectRun("qvnzip list bad.zip", 2, "is not a valid Zip file.");
-    EXPECT_EQ(run("qvnzip add out.zip --level 10").status, 2);
+    EXPECT_EQ(run("qvnzip add out.zip --level 13").status, 2);
     EXPECT_EQ(run("qvnzip frobnicate").status, 2);
 
     expectRun("qvnzip --help", 0, "Examples:\n  qvnzip add -r backup.zip Documents");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EntryReuse.h"
 #include "Notice.h"
 
 // An add run in host terms, as the run entry resolves it from its block.
@@ -42,6 +43,9 @@ struct AddItem {
     std::uint32_t mode = 0;
     bool directory = false;
     const AddSpec* spec = nullptr;
+    // The old entry of the same name, size and time, when there is one whose
+    // data might be copied instead (see EntryReuse.h).
+    OldEntry old;
 };
 
 } // namespace qvn::engines

@@ -33,19 +33,39 @@ std::string readRange(int fd, std::int64_t offset, std::int64_t size)
     return data;
 }
 
-Piece wholeFile(const AddItem& item, std::size_t index, int level)
+Piece reusedPiece(std::size_t index, const AddItem& item, std::uint32_t crc)
 {
     Piece piece;
     piece.item = index;
-    if (item.directory || (item.size == 0 && !item.spec->password))
+    piece.reused = true;
+    piece.method = item.old.entry->method;
+    piece.rawSize = item.size;
+    piece.crc = crc;
+    return piece;
+}
+
+// An item's old entry is reused only when it holds the file's bytes and is
+// deflated or stored as this add would make it: a deflated entry at any
+// level but 0, a stored one only where this add would store the file too.
+Piece wholeFile(const AddItem& item, std::size_t index, int level, int archiveFd)
+{
+    Piece piece;
+    piece.item = index;
+    const OldEntry& old = item.old;
+    if (item.directory || (item.size == 0 && !item.spec->password && !old.entry))
         return piece;
     try {
         Fd fd = openForReading(item.hostPath);
         std::string raw = readRange(fd.get(), 0, item.size);
         piece.rawSize = item.size;
         piece.crc = crc32Of(0, raw.data(), raw.size());
+        const auto holds = [&] { return entryHolds(archiveFd, old, item.spec->password, raw, piece.crc); };
+        if (old.entry && old.entry->method == method::Deflated && level > 0 && holds())
+            return reusedPiece(index, item, piece.crc);
         if (level > 0 && worthDeflating(raw) && borrowCompressor(level)->compress(raw, piece.data)) {
             piece.method = method::Deflated;
+        } else if (old.entry && old.entry->method == method::Stored && holds()) {
+            return reusedPiece(index, item, piece.crc);
         } else {
             piece.method = method::Stored;
             piece.data = std::move(raw);
@@ -104,18 +124,44 @@ Piece chunkOf(const AddItem& item, std::size_t index, std::int64_t offset, int l
 
 } // namespace
 
-AddPipeline::AddPipeline(const std::vector<AddItem>& items, int level, WorkerPool& pool)
-    : items_(items), level_(level), pool_(pool)
+AddPipeline::AddPipeline(const std::vector<AddItem>& items, int level, int archiveFd, WorkerPool& pool)
+    : items_(items), level_(level), archiveFd_(archiveFd), pool_(pool)
 {
 }
 
-void AddPipeline::submitNext()
+// Whether a large item's old entry holds its bytes, checked on a worker (it
+// reads the whole file, and the entry's data when the CRC matches) while the
+// caller waits: its chunks are only submitted when it does not.
+bool AddPipeline::reusedWhole(const AddItem& item, const std::function<void()>& whileWaiting)
+{
+    const std::uint16_t method = chunkLevel_ > 0 ? method::Deflated : method::Stored;
+    if (!item.old.entry || item.old.entry->method != method)
+        return false;
+    const int archiveFd = archiveFd_;
+    auto check = submit(pool_, [&item, archiveFd] {
+        Fd fd = host::openFile(item.hostPath, false);
+        return fd.valid() && entryHolds(archiveFd, item.old, item.spec->password, fd.get(), item.size);
+    });
+    while (check.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        whileWaiting();
+    return check.get();
+}
+
+void AddPipeline::submitNext(const std::function<void()>& whileWaiting)
 {
     const AddItem& item = items_[nextItem_];
     int level = level_;
     if (item.size > kWholeFileLimit) {
-        if (nextOffset_ == 0)
+        if (nextOffset_ == 0) {
             chunkLevel_ = levelForChunks(item, level_);
+            if (reusedWhole(item, whileWaiting)) {
+                std::promise<std::vector<Piece>> reused;
+                reused.set_value({reusedPiece(nextItem_, item, item.old.entry->crc)});
+                window_.push_back({reused.get_future(), 0});
+                ++nextItem_;
+                return;
+            }
+        }
         level = chunkLevel_;
         std::size_t index = nextItem_;
         std::int64_t offset = nextOffset_;
@@ -141,28 +187,29 @@ void AddPipeline::submitNext()
         bytes += items_[nextItem_++].size;
     std::size_t last = nextItem_;
     const auto& items = items_;
-    window_.push_back({submit(pool_, [&items, first, last, level] {
+    const int archiveFd = archiveFd_;
+    window_.push_back({submit(pool_, [&items, first, last, level, archiveFd] {
                            std::vector<Piece> pieces;
                            pieces.reserve(last - first);
                            for (std::size_t i = first; i < last; ++i)
-                               pieces.push_back(wholeFile(items[i], i, level));
+                               pieces.push_back(wholeFile(items[i], i, level, archiveFd));
                            return pieces;
                        }),
                        bytes});
     windowBytes_ += bytes;
 }
 
-void AddPipeline::fill()
+void AddPipeline::fill(const std::function<void()>& whileWaiting)
 {
     std::size_t maxPending = 4 + 4 * static_cast<std::size_t>(pool_.size());
     while (nextItem_ < items_.size() && windowBytes_ < kWindowBytes && window_.size() < maxPending)
-        submitNext();
+        submitNext(whileWaiting);
 }
 
 std::optional<Piece> AddPipeline::next(const std::function<void()>& whileWaiting)
 {
     if (ready_.empty()) {
-        fill();
+        fill(whileWaiting);
         if (window_.empty())
             return std::nullopt;
         Pending pending = std::move(window_.front());
@@ -172,7 +219,7 @@ std::optional<Piece> AddPipeline::next(const std::function<void()>& whileWaiting
         windowBytes_ -= pending.bytes;
         auto pieces = pending.pieces.get();
         ready_.assign(std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
-        fill();
+        fill(whileWaiting);
     }
     Piece piece = std::move(ready_.front());
     ready_.pop_front();

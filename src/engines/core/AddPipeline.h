@@ -23,6 +23,7 @@ struct Piece {
     std::int64_t rawSize = 0;
     std::uint16_t method = 0;
     bool encrypted = false; // data already carries its encryption header
+    bool reused = false;    // the item's old entry holds its bytes: no data, copy the entry's
     int readError = 0;      // errno: the file could not be read as gathered
 };
 
@@ -30,10 +31,12 @@ struct Piece {
 // ahead, and hands the pieces back in item order. Files up to a bounded size
 // are compressed whole (and encrypted there); larger ones are split into
 // chunks that continue one deflate stream. A file whose samples do not shrink
-// is stored.
+// is stored. An item with an old entry that holds exactly its bytes, stored
+// or deflated as this level would, comes back as reused instead (its old
+// entries are read from archiveFd).
 class AddPipeline {
 public:
-    AddPipeline(const std::vector<AddItem>& items, int level, WorkerPool& pool);
+    AddPipeline(const std::vector<AddItem>& items, int level, int archiveFd, WorkerPool& pool);
 
     // The next piece, calling whileWaiting about every 100 ms until it is
     // ready; nullopt after the last.
@@ -45,8 +48,9 @@ public:
     static constexpr std::size_t kBatchItems = 256;
 
 private:
-    void fill();
-    void submitNext();
+    void fill(const std::function<void()>& whileWaiting);
+    void submitNext(const std::function<void()>& whileWaiting);
+    bool reusedWhole(const AddItem& item, const std::function<void()>& whileWaiting);
 
     struct Pending {
         std::future<std::vector<Piece>> pieces;
@@ -55,6 +59,7 @@ private:
 
     const std::vector<AddItem>& items_;
     int level_;
+    int archiveFd_;
     WorkerPool& pool_;
     std::deque<Pending> window_;
     std::deque<Piece> ready_; // pieces of the batch taken from the window

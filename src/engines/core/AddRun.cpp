@@ -119,6 +119,23 @@ Choice choose(const AddItem& item, const EntryInfo* old, const AddOptions& optio
     return Choice::Replace;
 }
 
+// Whether an old entry may hold a file's bytes as this add would write them:
+// the same size and time, encrypted exactly when the file is to be and with
+// the cipher this add writes, stored or deflated. Its content decides (see
+// EntryReuse.h). An encrypted entry whose password check byte comes from its
+// DOS time keeps it only under the same DOS time (the same time read in
+// another time zone gives another).
+bool mayHoldSame(const AddItem& item, const EntryInfo& entry)
+{
+    const bool sameDosTime = toDosDateTime(item.modified) == entry.dosTime;
+    const bool sameTime = findExtendedTimestamp(entry.extra) ? item.modified == entry.modified() : sameDosTime;
+    const bool checkByTime = entry.encrypted() && (entry.flags & flag::Descriptor) != 0;
+    return !item.directory && !entry.isDirectory() && item.size == entry.size && sameTime &&
+           (sameDosTime || !checkByTime) &&
+           item.spec->password.has_value() == entry.encrypted() && (entry.flags & flag::StrongEncryption) == 0 &&
+           (entry.method == method::Stored || entry.method == method::Deflated);
+}
+
 EntryInfo newEntry(const AddItem& item)
 {
     EntryInfo e;
@@ -132,6 +149,45 @@ EntryInfo newEntry(const AddItem& item)
     return e;
 }
 
+// The entry an add writes for a file whose old entry holds its bytes: the
+// header of a new entry, the old one's data as it is. An encrypted entry keeps
+// the old one's way of checking the password (CRC, or time with a descriptor),
+// which its encryption header was made for.
+EntryInfo reusedEntry(const AddItem& item)
+{
+    const EntryInfo& old = *item.old.entry;
+    EntryInfo e = newEntry(item);
+    e.method = old.method;
+    if (old.encrypted())
+        e.flags |= old.flags & (flag::Encrypted | flag::Descriptor);
+    e.crc = old.crc;
+    e.compressedSize = old.compressedSize;
+    e.size = old.size;
+    return e;
+}
+
+// Whether the old archive holds the entry exactly as this add would write it
+// again: central header, local header and descriptor byte for byte.
+bool writtenAlready(int fd, const AddItem& item)
+{
+    const EntryInfo& old = *item.old.entry;
+    EntryInfo e = reusedEntry(item);
+    e.offset = old.offset;
+    if (encodeCentralHeader(e) != encodeCentralHeader(old))
+        return false;
+    const std::string local = encodeLocalHeader(e, e.extra);
+    std::string found(local.size(), '\0');
+    if (item.old.dataOffset - old.offset != static_cast<std::int64_t>(local.size()) ||
+        preadFull(fd, found.data(), found.size(), old.offset) != found.size() || found != local)
+        return false;
+    if ((e.flags & flag::Descriptor) == 0)
+        return true;
+    const std::string descriptor = encodeDescriptor(e);
+    found.resize(descriptor.size());
+    return preadFull(fd, found.data(), found.size(), item.old.dataOffset + old.compressedSize) == found.size() &&
+           found == descriptor;
+}
+
 class Adder {
 public:
     Adder(const AddOptions& options, Reporter& reporter) : options_(options), reporter_(reporter) {}
@@ -142,7 +198,7 @@ public:
         const std::optional<host::Status> read = old.exists ? std::optional(old.status) : std::nullopt;
         Gathered gathered = gatherFiles(specs, options_, filesLeftOut(options_.hostArchive, read));
         std::vector<bool> replaced(old.directory.entries.size(), false);
-        select(gathered, old.directory, replaced);
+        select(gathered, old, replaced);
         if (items_.empty()) {
             reportBatch();
             reporter_.endBatch();
@@ -151,8 +207,13 @@ public:
 
         ArchiveWriter writer(options_.hostArchive);
         reportBatch();
-        copyOld(old, replaced, writer);
-        std::int32_t added = writeNew(writer);
+        std::int32_t added = writeNew(writer, old, replaced);
+        if (!writing_) {
+            // Every file was in the archive already, byte for byte as this
+            // run would write it: the archive stays as it is, unchanged.
+            reporter_.endBatch();
+            return 0;
+        }
         if (added > 0) {
             std::string_view comment = options_.comment ? *options_.comment : old.directory.comment;
             writer.finish(comment, old.exists ? std::optional<unsigned>(old.status.mode) : std::nullopt);
@@ -177,8 +238,14 @@ private:
             reporter_.skipped(n.name, n.code, n.detail);
     }
 
-    void select(Gathered& gathered, const ZipDirectory& old, std::vector<bool>& replaced)
+    void select(Gathered& gathered, const OldArchive& archive, std::vector<bool>& replaced)
     {
+        const ZipDirectory& old = archive.directory;
+        std::vector<std::int64_t> starts; // of the entries, and of the central directory
+        for (const EntryInfo& entry : old.entries)
+            starts.push_back(entry.offset);
+        starts.push_back(old.directoryOffset);
+        std::sort(starts.begin(), starts.end());
         // An item replaces the entry of exactly its name (the entry's name
         // read as text, whatever its encoding); a folder's name is compared
         // without its closing "/".
@@ -199,10 +266,25 @@ private:
                 notices_.push_back({item.name, QVN_SKIP_UNSUPPORTED, QVN_UNSUPPORTED_ARCHIVE_LIMIT});
                 continue;
             }
-            if (choice == Choice::Replace)
+            if (choice == Choice::Replace) {
                 replaced[found->second] = true;
+                if (mayHoldSame(item, *entry))
+                    item.old = oldEntry(archive.fd.get(), *entry, starts);
+            }
             totalBytes_ += item.size;
             items_.push_back(std::move(item));
+        }
+    }
+
+    // An entry whose data may be copied: nothing when its local header is not
+    // where the directory says or its data runs into what follows it.
+    static OldEntry oldEntry(int fd, const EntryInfo& entry, const std::vector<std::int64_t>& starts)
+    {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
+        try {
+            return {&entry, entryDataOffset(fd, entry, next == starts.end() ? starts.back() : *next)};
+        } catch (const FormatError&) {
+            return {};
         }
     }
 
@@ -282,10 +364,34 @@ private:
         }
     }
 
-    std::int32_t writeNew(ArchiveWriter& writer)
+    // The entry of an item whose old entry holds its bytes, its data copied.
+    void writeReused(ArchiveWriter& writer, int fd, const AddItem& item)
     {
+        const EntryInfo e = reusedEntry(item);
+        writer.beginEntry(e);
+        writer.copyRaw(fd, item.old.dataOffset, e.compressedSize, [this] { reporter_.tick(); });
+        writer.finishEntry(e.crc, e.compressedSize, e.size);
+    }
+
+    // Writes the items' entries. As long as each item's entry is in the old
+    // archive byte for byte as it would be written, nothing is written: the
+    // new archive is begun (the old entries that stay, then those items)
+    // only when an item or the comment changes something. writing_ tells.
+    std::int32_t writeNew(ArchiveWriter& writer, const OldArchive& old, const std::vector<bool>& replaced)
+    {
+        const int oldFd = old.fd.get();
+        writing_ = !old.exists || !options_.grow;
+        std::vector<std::size_t> unchanged; // items whose entries are not written yet
+        const auto startWriting = [&] {
+            if (writing_)
+                return;
+            writing_ = true;
+            copyOld(old, replaced, writer);
+            for (std::size_t i : unchanged)
+                writeReused(writer, oldFd, items_[i]);
+        };
         WorkerPool pool;
-        AddPipeline pipeline(items_, options_.level, pool);
+        AddPipeline pipeline(items_, options_.level, oldFd, pool);
         std::int32_t added = 0;
         std::optional<PkKeys> keys; // for an entry encrypted as it is written
         std::uint32_t crc = 0;
@@ -294,6 +400,20 @@ private:
         auto tick = [this] { reporter_.tick(); };
         while (auto piece = pipeline.next(tick)) {
             const AddItem& item = items_[piece->item];
+            if (piece->reused) {
+                reporter_.beginFile(item.name, item.size);
+                if (!writing_ && writtenAlready(oldFd, item))
+                    unchanged.push_back(piece->item);
+                else {
+                    startWriting();
+                    writeReused(writer, oldFd, item);
+                }
+                reporter_.progress(piece->rawSize);
+                reporter_.endFile();
+                ++added;
+                continue;
+            }
+            startWriting();
             if (piece->first) {
                 failed = false;
                 reporter_.beginFile(item.name, item.size);
@@ -338,6 +458,8 @@ private:
                 ++added;
             }
         }
+        if (options_.comment && *options_.comment != old.directory.comment)
+            startWriting();
         return added;
     }
 
@@ -354,6 +476,7 @@ private:
     std::vector<AddItem> items_;
     std::vector<Notice> notices_;
     std::int64_t totalBytes_ = 0;
+    bool writing_ = false; // the new archive differs from the old one and is written
 };
 
 } // namespace

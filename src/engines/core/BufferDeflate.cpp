@@ -14,14 +14,15 @@ namespace {
 
 // ZIP levels to libdeflate's, which compress better than zlib's at the same
 // level and faster. Above 7 each level costs far more time than it saves
-// (8: 1.6 times the time for 0.2 % in size; 10 to 12: 8 to 13 times the time
-// for under 2 %), so 8 and 9, the level of every backup, stay at 7: a backup
-// on two cores then takes about a fifth of zip -9's time and still comes out
-// a little smaller.
+// (8: 1.6 times the time for 0.2 % in size), so 8 and 9, the level of every
+// backup, stay at 7: a backup on two cores then takes about a fifth of
+// zip -9's time and still comes out a little smaller. 10 to 12 ask for the
+// smallest archive whatever it costs: libdeflate's near-optimal parsing,
+// about 2 % smaller than 9 at 8 to 14 times its time.
 int libdeflateLevel(int level)
 {
-    static constexpr std::array<int, 10> kLevels{0, 1, 2, 3, 4, 5, 6, 7, 7, 7};
-    return kLevels[static_cast<std::size_t>(std::clamp(level, 1, 9))];
+    static constexpr std::array<int, 13> kLevels{0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 10, 11, 12};
+    return kLevels[static_cast<std::size_t>(std::clamp(level, 1, kMaxLevel))];
 }
 
 } // namespace

@@ -20,7 +20,11 @@ namespace qvn::engines {
 std::uint32_t crc32Of(std::uint32_t crc, const void* data, std::size_t size);
 std::uint32_t crc32Combine(std::uint32_t first, std::uint32_t second, std::int64_t secondSize);
 
-// Compresses whole buffers at a ZIP deflate level (1 to 9).
+// The highest level: 10 to 12 ask for the smallest data whatever the time
+// (libdeflate's near-optimal levels; zlib has none, so its 9).
+inline constexpr int kMaxLevel = 12;
+
+// Compresses whole buffers at a deflate level (1 to kMaxLevel).
 class BufferCompressor {
 public:
     explicit BufferCompressor(int level);

@@ -90,7 +90,7 @@ private:
             if (int detail = unsupportedDetail(*st))
                 result_.notices.push_back({stored, QVN_SKIP_UNSUPPORTED, detail});
             else
-                addItem({path, stored, st->size, st->modified, st->mode, false, &spec});
+                addItem({path, stored, st->size, st->modified, st->mode, false, &spec, {}});
         }
         if (!spec.recurse)
             return;
@@ -116,7 +116,7 @@ private:
                         const AddSpec& spec)
     {
         if (options_.folderEntries && !options_.junkFolderNames)
-            addItem({path, stored, 0, status.modified, status.mode, true, &spec});
+            addItem({path, stored, 0, status.modified, status.mode, true, &spec, {}});
     }
 
     void addItem(AddItem item)

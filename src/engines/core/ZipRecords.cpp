@@ -112,7 +112,9 @@ std::string extendedTimestamp(std::time_t modified)
 {
     // The field holds an unsigned 32-bit count of seconds since 1970: a
     // time it cannot hold is left to the DOS date and time.
-    if (modified < 0 || modified > static_cast<std::time_t>(std::numeric_limits<std::uint32_t>::max()))
+    // Compared as 64 bits: 32-bit Windows has a 32-bit time_t.
+    const auto seconds = static_cast<std::int64_t>(modified);
+    if (seconds < 0 || seconds > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()))
         return {};
     std::string out;
     zipformat::put16(out, kExtendedTimestampId);

@@ -485,7 +485,8 @@ private:
     }
 
     // One big folder ticked; the progress dialog sits centred on the main
-    // window; Enter on its Cancel ends the run and the archive stays as it was.
+    // window; Enter on its Cancel ends the run and the archive stays as it
+    // was; its close box only hides it.
     void cancelledBackup(const Program& program)
     {
         const HWND folders = panelControl(ids::CheckListBox1);
@@ -516,8 +517,20 @@ private:
               "the cancelled backup was not logged: " + narrow(textOf(memo)));
         waitIdle();
         check(readFile(demo_ / "D/zZipBackup/Merovan.zip") == before, "the cancelled backup changed the archive");
+
+        // The close box hides the dialog and nothing else: the run goes on
+        // and stores the big file.
+        click(panelControl(ids::Button3));
+        const HWND again = program.waitForWindow(classes::ProgressDialog, L"qvnlink");
+        ::PostMessageW(again, WM_CLOSE, 0, 0);
+        check(waitUntil([&] { return !::IsWindowVisible(again); }), "the close box did not hide the progress dialog");
+        waitIdle();
+        const std::wstring log = textOf(memo);
+        check(log.find(L" -- ", log.rfind(L"D:\\Merovan")) == std::wstring::npos,
+              "the backup after the close box did not end well: " + narrow(log));
+        check(readFile(demo_ / "D/zZipBackup/Merovan.zip") != before, "the backup after the close box was not made");
         fs::remove(demo_ / "D/Merovan/big.txt");
-        std::puts("ok: the progress dialog's geometry, Enter on its Cancel, the archive kept");
+        std::puts("ok: the progress dialog's geometry, Enter on its Cancel, the close box, the archive kept");
     }
 
     void transferForm(const Program& program)

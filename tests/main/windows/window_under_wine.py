@@ -8,7 +8,10 @@ front of the FTP server that stalls the retrieve of "stall.bin" for good,
 writes the settings for them (tools/demo-setup settings, the values scrambled
 by qvnlink.com itself, the drives C: and D: on Z:), and runs window_driver.exe
 beside qvnlink.exe: it starts the window and works every command of it (see
-WindowDriver.cpp). Runs on an X display of its own (tests/support/with_openbox.py).
+WindowDriver.cpp). Runs on an X display of its own (tests/support/with_openbox.py),
+in a Wine prefix of its own: a Wine session's screen is that of the session's
+desktop, and the other Wine tests share one session without a display, whose
+screen would cut the window to its size.
 
   window_under_wine.py WINE QVNLINK_EXE WINDOW_DRIVER_EXE
 """
@@ -22,6 +25,7 @@ import tempfile
 HERE = pathlib.Path(__file__).resolve().parent
 SOURCE = HERE.parents[2]
 TIMEOUT = 1800  # seconds for the whole drive; generous for 32-bit Wine under an emulator
+WINESERVER = "/usr/lib/wine/wineserver"
 
 
 def windows_path(path):
@@ -58,6 +62,7 @@ def main():
     wine, exe, driver = sys.argv[1:4]
     console = str(pathlib.Path(exe).with_suffix(".com"))
     work = pathlib.Path(tempfile.mkdtemp(prefix="qvn-wine-window-"))
+    os.environ["WINEPREFIX"] = str(work / "wine")
     processes = []
     try:
         demo = work / "demo"
@@ -88,6 +93,7 @@ def main():
         for process in processes:
             process.terminate()
             process.wait()
+        subprocess.run([WINESERVER, "-k"], stderr=subprocess.DEVNULL, check=False)
         shutil.rmtree(work, ignore_errors=True)
 
 
