@@ -29,9 +29,9 @@ constexpr std::size_t namedSkips = 3; // the skipped files a log line names
 // the like do not).
 std::string skippedFiles(const zip::TZip& zip)
 {
-    std::string line = std::to_string(zip.SkipCodeCount) + " skipped:";
+    std::string line = std::to_string(zip.SkipCodeCount()) + " skipped:";
     std::size_t named = 0;
-    for (const zip::TZip::SkippedFile& skipped : zip.SkippedFiles) {
+    for (const zip::SkippedFile& skipped : zip.LastRun().SkippedFiles) {
         if (!zip::SkipCountsAsFailure(skipped.Value))
             continue;
         if (named++ == namedSkips) {
@@ -58,13 +58,13 @@ BackupFailure archiveFolder(ui::UiServices& ui, const std::string& folder, const
             zip.SetPassword(*password);
         zip.AddOptions = folderAddOptions;
         const std::int32_t added = zip.Add();
-        if (zip.CancelRequested)
+        if (zip.CancelRequested())
             return "cancelled";
         if (zip.EOCH.ThisDiskNumber > 0)
             return "the archive is spread over several disks";
         if (added == 0 && !platform::directoryExists(folder))
             return "the folder does not exist";
-        if (zip.SkipCodeCount > 0)
+        if (zip.SkipCodeCount() > 0)
             return skippedFiles(zip);
         return std::nullopt;
     } catch (const std::exception& error) {
@@ -122,7 +122,7 @@ void UnzipAndDelete(ui::UiServices& ui, const std::string& archive, const std::s
     // The archive is the only good copy until every entry came back: a
     // cancelled run, or any entry skipped for a password, damage or an
     // unwritable file, keeps it.
-    if (!zip.CancelRequested && zip.SkipCodeCount == 0 && extracted > 0)
+    if (!zip.CancelRequested() && zip.SkipCodeCount() == 0 && extracted > 0)
         platform::deleteFile(archive);
 }
 

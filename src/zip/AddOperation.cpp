@@ -70,13 +70,13 @@ std::int32_t TZip::Add()
             platform::deleteFile(ZipFileName);
         throw;
     }
-    if (CancelRequested && engineReplacedArchive_) {
+    if (CancelRequested() && engineReplacedArchive_) {
         restorePoint.restore();
         // The directory was read from what the engine wrote; read the
         // archive as it is again.
         ReadDirectory();
     }
-    if (createdEmpty && (CancelRequested || result == 0) && restorePoint.archiveIsTheKeptOne())
+    if (createdEmpty && (CancelRequested() || result == 0) && restorePoint.archiveIsTheKeptOne())
         platform::deleteFile(ZipFileName);
     return result;
 }
@@ -88,16 +88,16 @@ std::int32_t TZip::RunZipEngine()
     if (!engines_.LoadZipDll())
         unableToLoad("ZipDll.dll");
 
-    CancelRequested = false;
+    EngineRun run(*this);
     engineReplacedArchive_ = false;
     std::int32_t result = 0;
     {
-        ZipRunBlock block(*this);
-        result = runEngine(*this, false, [&] { return engines_.ZipDllExec(block.params()); });
+        ZipRunBlock block(run);
+        result = run.execute(false, [&] { return engines_.ZipDllExec(block.params()); });
     }
     // A positive count is the engine's word that its archive is in place.
     engineReplacedArchive_ = result > 0;
-    raiseRunFailure(*this, result);
+    run.raiseFailure(result);
     FileSpecs.clear();
     if (result > 0) {
         ReadDirectory();

@@ -6,6 +6,7 @@
 
 #include "engines/format/DosTime.h"
 #include "platform/FileSearch.h"
+#include "zip/EngineRun.h"
 #include "zip/Messages.h"
 #include "zip/OptionBits.h"
 #include "zip/PathUtils.h"
@@ -17,15 +18,15 @@ namespace {
 
 constexpr std::int32_t NewPasswordWanted = 3;
 
-void hideForQuestion(TZip& zip)
+void hideForQuestion(const EngineRun& run)
 {
-    if (ui::ProgressDialog* dialog = dialogOf(zip))
+    if (ui::ProgressDialog* dialog = run.dialog())
         dialog->hide();
 }
 
-void showAfterQuestion(TZip& zip)
+void showAfterQuestion(const EngineRun& run)
 {
-    if (ui::ProgressDialog* dialog = dialogOf(zip); dialog != nullptr && !zip.CancelRequested)
+    if (ui::ProgressDialog* dialog = run.dialog(); dialog != nullptr && !run.report().Cancelled)
         dialog->show();
 }
 
@@ -57,8 +58,9 @@ void writeRecordText(TZEDCallbackInfo& info, const std::string& text)
 
 } // namespace
 
-void askPassword(TZip& zip, TZEDCallbackInfo& info)
+void askPassword(EngineRun& run, TZEDCallbackInfo& info)
 {
+    TZip& zip = run.zip();
     // Where nobody can type a password, none is asked for: the engine skips
     // the file and says why (a password given was wrong, or none was).
     if (!zip.Ui().canAskForPassword()) {
@@ -66,7 +68,7 @@ void askPassword(TZip& zip, TZEDCallbackInfo& info)
         info.value = 0;
         return;
     }
-    hideForQuestion(zip);
+    hideForQuestion(run);
     const std::string entered =
         zip.Ui().askPassword({recordText(info), info.value == NewPasswordWanted}).value_or(std::string());
     if (!entered.empty()) {
@@ -77,16 +79,17 @@ void askPassword(TZip& zip, TZEDCallbackInfo& info)
     } else {
         if (zip.Ui().messageBox({msg::NoPasswordEntered, {}, ui::Buttons::YesNo, ui::Icon::Question,
                                  ui::Answer::Yes}) != ui::Answer::Yes)
-            zip.CancelRequested = true;
+            run.requestCancel();
         info.flags = 0;
         info.value = 0;
     }
-    showAfterQuestion(zip);
+    showAfterQuestion(run);
 }
 
-void askAboutDamagedFile(TZip& zip, TZEDCallbackInfo& info)
+void askAboutDamagedFile(EngineRun& run, TZEDCallbackInfo& info)
 {
-    hideForQuestion(zip);
+    TZip& zip = run.zip();
+    hideForQuestion(run);
     switch (zip.Ui().askDamagedFile({recordText(info)})) {
     case ui::Answer::Yes:
         info.flags = 1;
@@ -95,14 +98,15 @@ void askAboutDamagedFile(TZip& zip, TZEDCallbackInfo& info)
         info.flags = 0;
         break;
     default:
-        zip.CancelRequested = true;
+        run.requestCancel();
         break;
     }
-    showAfterQuestion(zip);
+    showAfterQuestion(run);
 }
 
-void answerOverwriteQuery(TZip& zip, TZEDCallbackInfo& info)
+void answerOverwriteQuery(EngineRun& run, TZEDCallbackInfo& info)
 {
+    TZip& zip = run.zip();
     const std::uint8_t options = zip.ExtractOptions;
     const bool diskFileOlder = (info.flags & 1U) != 0;
     if (!hasBit(options, 0) && !hasBit(options, 1) && !hasBit(options, 3)) {
@@ -114,14 +118,14 @@ void answerOverwriteQuery(TZip& zip, TZEDCallbackInfo& info)
         return;
     }
 
-    hideForQuestion(zip);
+    hideForQuestion(run);
     const std::string name = recordText(info);
     const ui::Answer answer =
         zip.Ui().askOverwrite({name, diskFileOlder, diskFileFacts(name), archivedFacts(zip, name)});
     info.value = answer == ui::Answer::Yes ? 1 : 0;
     if (answer != ui::Answer::Yes && answer != ui::Answer::No)
-        zip.CancelRequested = true;
-    showAfterQuestion(zip);
+        run.requestCancel();
+    showAfterQuestion(run);
 }
 
 } // namespace qvn::zip

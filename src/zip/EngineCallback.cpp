@@ -7,16 +7,14 @@
 
 #include "zip/CallbackQuestions.h"
 #include "zip/Checked.h"
+#include "zip/EngineRun.h"
 #include "zip/Messages.h"
-#include "zip/SkipReasons.h"
 #include "zip/TZip.h"
 #include "zip/ZipException.h"
 
 namespace qvn::zip {
 
 namespace {
-
-constexpr int ProgressBarMax = 65535;
 
 // A float result truncated toward zero into the 32-bit integers; RangeError
 // when it does not fit.
@@ -29,83 +27,77 @@ std::int32_t truncToInt32(double value)
     return static_cast<std::int32_t>(truncated);
 }
 
-void beginFile(TZip& zip, const TZEDCallbackInfo& info)
+void beginFile(EngineRun& run, const TZEDCallbackInfo& info)
 {
-    zip.CurrentFileName = recordText(info);
+    run.beginFile(recordText(info));
+    TZip& zip = run.zip();
+    const RunReport& report = run.report();
     if (zip.OnZEDBeginFileEvent)
-        zip.OnZEDBeginFileEvent(zip, zip.CurrentFileName, info.value, zip.BatchCount, zip.TotalBytesInBatch);
-    if (ui::ProgressDialog* dialog = dialogOf(zip))
-        dialog->showFileName(zip.CurrentFileName);
+        zip.OnZEDBeginFileEvent(zip, report.CurrentFileName, info.value, report.BatchCount, report.TotalBytesInBatch);
+    if (ui::ProgressDialog* dialog = run.dialog())
+        dialog->showFileName(report.CurrentFileName);
 }
 
-void progress(TZip& zip, const TZEDCallbackInfo& info)
+void progress(EngineRun& run, const TZEDCallbackInfo& info)
 {
-    zip.BatchBytesDone = checkedAdd(zip.BatchBytesDone, info.value);
+    run.addBytesDone(info.value);
+    TZip& zip = run.zip();
+    const RunReport& report = run.report();
     if (zip.OnZEDProgressEvent)
-        zip.OnZEDProgressEvent(zip, zip.CurrentFileName, info.value, zip.TotalBytesInBatch);
-    if (ui::ProgressDialog* dialog = dialogOf(zip)) {
-        const double position = static_cast<double>(zip.BatchBytesDone) * static_cast<double>(zip.ProgressScale);
+        zip.OnZEDProgressEvent(zip, report.CurrentFileName, info.value, report.TotalBytesInBatch);
+    if (ui::ProgressDialog* dialog = run.dialog()) {
+        const double position =
+            static_cast<double>(report.BatchBytesDone) * static_cast<double>(report.ProgressScale);
         dialog->setProgressPosition(truncToInt32(position));
     }
 }
 
-void endBatch(TZip& zip)
+void endBatch(EngineRun& run)
 {
+    TZip& zip = run.zip();
+    const RunReport& report = run.report();
     if (zip.OnZEDEndBatchEvent)
-        zip.OnZEDEndBatchEvent(zip, zip.SkippedCount, zip.BatchCount, zip.TotalBytesInBatch);
-    if (ui::ProgressDialog* dialog = dialogOf(zip))
+        zip.OnZEDEndBatchEvent(zip, report.SkippedCount, report.BatchCount, report.TotalBytesInBatch);
+    if (ui::ProgressDialog* dialog = run.dialog())
         dialog->hide();
 }
 
-void batchSize(TZip& zip, const TZEDCallbackInfo& info)
+void batchSize(EngineRun& run, const TZEDCallbackInfo& info)
 {
-    zip.TotalBytesInBatch = info.value;
-    zip.BatchBytesDone = 0;
-    zip.SkippedCount = 0;
-    zip.SkipCodeCount = 0;
-    zip.SkippedFiles.clear();
-    zip.ProgressScale = info.value == 0 ? 1.0F : static_cast<float>(double{ProgressBarMax} / info.value);
-    if (ui::ProgressDialog* dialog = dialogOf(zip))
-        dialog->setProgressMax(ProgressBarMax);
+    run.startBatch(info.value);
+    if (ui::ProgressDialog* dialog = run.dialog())
+        dialog->setProgressMax(EngineRun::ProgressBarMax);
 }
 
-void skipNotice(TZip& zip, const TZEDCallbackInfo& info)
-{
-    zip.SkippedCount = checkedAdd(zip.SkippedCount, 1);
-    zip.SkippedFiles.push_back({recordText(info), info.value});
-    if (SkipCountsAsFailure(info.value))
-        zip.SkipCodeCount = checkedAdd(zip.SkipCodeCount, 1);
-}
-
-void handleMessage(TZip& zip, TZEDCallbackInfo& info)
+void handleMessage(EngineRun& run, TZEDCallbackInfo& info)
 {
     switch (info.messageCode) {
     case QVN_MSG_BEGIN_FILE:
-        beginFile(zip, info);
+        beginFile(run, info);
         break;
     case QVN_MSG_PROGRESS:
-        progress(zip, info);
+        progress(run, info);
         break;
     case QVN_MSG_END_BATCH:
-        endBatch(zip);
+        endBatch(run);
         break;
     case QVN_MSG_BATCH_COUNT:
-        zip.BatchCount = info.value;
+        run.setBatchCount(info.value);
         break;
     case QVN_MSG_BATCH_SIZE:
-        batchSize(zip, info);
+        batchSize(run, info);
         break;
     case QVN_MSG_PASSWORD:
-        askPassword(zip, info);
+        askPassword(run, info);
         break;
     case QVN_MSG_DAMAGED:
-        askAboutDamagedFile(zip, info);
+        askAboutDamagedFile(run, info);
         break;
     case QVN_MSG_OVERWRITE:
-        answerOverwriteQuery(zip, info);
+        answerOverwriteQuery(run, info);
         break;
     case QVN_MSG_SKIPPED:
-        skipNotice(zip, info);
+        run.noteSkip(recordText(info), info.value);
         break;
     default:
         break; // traces and unknown codes
@@ -113,23 +105,22 @@ void handleMessage(TZip& zip, TZEDCallbackInfo& info)
 }
 
 // Keeps the first error of the run for the caller and stops the engine.
-void failRun(TZip& zip) noexcept
+void failRun(EngineRun& run) noexcept
 {
-    if (!zip.CallbackFailure)
-        zip.CallbackFailure = std::current_exception();
-    zip.CancelRequested = true;
+    run.keepFailure(std::current_exception());
+    run.requestCancel();
 }
 
 // The engine's report that its run failed as a whole: raised as the run's
 // error once the engine has returned, unless an error came first. Kept even
 // after a cancel, so that the reason is not lost.
-void noteRunFailure(TZip& zip, const TZEDCallbackInfo& info)
+void noteRunFailure(EngineRun& run, const TZEDCallbackInfo& info)
 {
-    if (zip.CallbackFailure)
+    if (run.report().Failure)
         return;
     const std::string reason = recordText(info);
-    zip.CallbackFailure = std::make_exception_ptr(
-        ZipException(reason.empty() ? msg::EngineRunFailed : reason, info.value, zip.ZipFileName));
+    run.keepFailure(std::make_exception_ptr(
+        ZipException(reason.empty() ? msg::EngineRunFailed : reason, info.value, run.zip().ZipFileName)));
 }
 
 } // namespace
@@ -139,29 +130,24 @@ std::string recordText(const TZEDCallbackInfo& info)
     return std::string(info.text, ::strnlen(info.text, sizeof info.text));
 }
 
-ui::ProgressDialog* dialogOf(TZip& zip)
-{
-    return zip.ShowProgressDialog ? zip.ProgressForm.get() : nullptr;
-}
-
 std::int32_t QVN_STDCALL EngineCallback(TZEDCallbackInfo* info)
 {
     if (info == nullptr || info->caller == nullptr)
         return QVN_CALLBACK_STOP;
-    TZip& zip = *static_cast<TZip*>(info->caller);
+    EngineRun& run = *static_cast<EngineRun*>(info->caller);
     try {
         if (info->messageCode == QVN_MSG_RUN_FAILED)
-            noteRunFailure(zip, *info);
-        else if (!zip.CancelRequested)
-            handleMessage(zip, *info);
+            noteRunFailure(run, *info);
+        else if (!run.report().Cancelled)
+            handleMessage(run, *info);
     } catch (...) {
-        failRun(zip);
+        failRun(run);
     }
-    const std::int32_t answer = zip.CancelRequested ? QVN_CALLBACK_STOP : QVN_CALLBACK_GO_ON;
+    const std::int32_t answer = run.report().Cancelled ? QVN_CALLBACK_STOP : QVN_CALLBACK_GO_ON;
     try {
-        zip.Ui().processMessages();
+        run.zip().Ui().processMessages();
     } catch (...) {
-        failRun(zip);
+        failRun(run);
         return QVN_CALLBACK_STOP;
     }
     return answer;

@@ -7,8 +7,9 @@
 namespace qvn::zip {
 
 // The one routine both engine libraries call during a run. It works on the
-// TZip named by the record's caller field: raises its events, drives its
-// progress dialog, keeps its batch counters, asks the user the engine's
+// run (EngineRun) named by the record's caller field: raises its TZip's
+// events, drives its progress dialog, keeps its batch counters, asks the
+// user the engine's
 // questions and writes the answers into the record, and lets pending window
 // messages be handled. QVN_CALLBACK_STOP once the user has cancelled. No
 // exception ever leaves it: an error becomes a stop, and the run raises it

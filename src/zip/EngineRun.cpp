@@ -6,6 +6,7 @@
 #include "zip/Checked.h"
 #include "zip/Format.h"
 #include "zip/Messages.h"
+#include "zip/SkipReasons.h"
 #include "zip/TZip.h"
 #include "zip/ZipException.h"
 
@@ -16,19 +17,87 @@ namespace {
 // Frees the run's progress dialog on every way out.
 class ProgressDialogOfRun {
 public:
-    explicit ProgressDialogOfRun(TZip& zip) : zip_(zip)
-    {
-        zip_.ProgressForm = zip_.Ui().createProgressDialog([&zip] { zip.CancelRequested = true; });
-    }
-    ~ProgressDialogOfRun() { zip_.ProgressForm.reset(); }
+    explicit ProgressDialogOfRun(EngineRun& run) : run_(run) { run_.openProgressDialog(); }
+    ~ProgressDialogOfRun() { run_.closeProgressDialog(); }
     ProgressDialogOfRun(const ProgressDialogOfRun&) = delete;
     ProgressDialogOfRun& operator=(const ProgressDialogOfRun&) = delete;
 
 private:
-    TZip& zip_;
+    EngineRun& run_;
 };
 
 } // namespace
+
+EngineRun::EngineRun(TZip& zip) : zip_(zip), outer_(zip.running_), report_(zip.LastRun())
+{
+    report_.Cancelled = false;
+    report_.Failure = nullptr;
+    zip_.running_ = this;
+}
+
+EngineRun::~EngineRun()
+{
+    zip_.lastRun_ = std::move(report_);
+    zip_.running_ = outer_;
+}
+
+std::int32_t EngineRun::execute(bool pumpBeforeRun, const std::function<std::int32_t()>& engine)
+{
+    if (!zip_.ShowProgressDialog)
+        return engine();
+    const ProgressDialogOfRun dialog(*this);
+    progressForm_->show();
+    if (pumpBeforeRun)
+        zip_.Ui().processMessages();
+    return engine();
+}
+
+void EngineRun::raiseFailure(std::int32_t result)
+{
+    if (report_.Failure)
+        std::rethrow_exception(std::exchange(report_.Failure, nullptr));
+    if (result < 0)
+        rangeCheckFailed();
+}
+
+void EngineRun::openProgressDialog()
+{
+    progressForm_ = zip_.Ui().createProgressDialog([this] { requestCancel(); });
+}
+
+ui::ProgressDialog* EngineRun::dialog() const
+{
+    return zip_.ShowProgressDialog ? progressForm_.get() : nullptr;
+}
+
+void EngineRun::startBatch(std::int32_t totalBytes)
+{
+    report_.TotalBytesInBatch = totalBytes;
+    report_.BatchBytesDone = 0;
+    report_.SkippedCount = 0;
+    report_.SkipCodeCount = 0;
+    report_.SkippedFiles.clear();
+    report_.ProgressScale = totalBytes == 0 ? 1.0F : static_cast<float>(double{ProgressBarMax} / totalBytes);
+}
+
+void EngineRun::addBytesDone(std::int32_t amount)
+{
+    report_.BatchBytesDone = checkedAdd(report_.BatchBytesDone, amount);
+}
+
+void EngineRun::noteSkip(std::string name, std::int32_t value)
+{
+    report_.SkippedCount = checkedAdd(report_.SkippedCount, 1);
+    report_.SkippedFiles.push_back({std::move(name), value});
+    if (SkipCountsAsFailure(value))
+        report_.SkipCodeCount = checkedAdd(report_.SkipCodeCount, 1);
+}
+
+void EngineRun::keepFailure(std::exception_ptr failure)
+{
+    if (!report_.Failure)
+        report_.Failure = std::move(failure);
+}
 
 void informUser(TZip& zip, const std::string& text)
 {
@@ -38,30 +107,6 @@ void informUser(TZip& zip, const std::string& text)
 void unableToLoad(const char* libraryName)
 {
     throw ZipException(format(msg::UnableToLoad, "\"" + std::string(libraryName) + "\"."), 0, libraryName);
-}
-
-std::int32_t runEngine(TZip& zip, bool pumpBeforeRun, const std::function<std::int32_t()>& run)
-{
-    zip.CallbackFailure = nullptr;
-    std::int32_t result = 0;
-    if (zip.ShowProgressDialog) {
-        const ProgressDialogOfRun dialog(zip);
-        zip.ProgressForm->show();
-        if (pumpBeforeRun)
-            zip.Ui().processMessages();
-        result = run();
-    } else {
-        result = run();
-    }
-    return result;
-}
-
-void raiseRunFailure(TZip& zip, std::int32_t result)
-{
-    if (zip.CallbackFailure)
-        std::rethrow_exception(std::exchange(zip.CallbackFailure, nullptr));
-    if (result < 0)
-        rangeCheckFailed();
 }
 
 } // namespace qvn::zip

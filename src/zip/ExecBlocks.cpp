@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "zip/Checked.h"
 #include "zip/EngineCallback.h"
+#include "zip/EngineRun.h"
 #include "zip/PathUtils.h"
 #include "zip/OptionBits.h"
 #include "zip/TZip.h"
@@ -28,10 +29,11 @@ const char* TextOrNull(const std::string& text)
 
 } // namespace
 
-void InitZipExecParams(TZipExecParams& params, TZip& zip)
+void InitZipExecParams(TZipExecParams& params, EngineRun& run)
 {
+    const TZip& zip = run.zip();
     const std::uint8_t options = zip.AddOptions;
-    params.caller = &zip;
+    params.caller = &run;
     params.version = QVN_ENGINE_BLOCK_VERSION;
     params.callback = &EngineCallback;
     params.encrypt = Flag(!zip.Password().empty());
@@ -50,10 +52,11 @@ void InitZipExecParams(TZipExecParams& params, TZip& zip)
         platform::changeDir(zip.AddBaseDir);
 }
 
-void InitUnzExecParams(TUnzExecParams& params, TZip& zip)
+void InitUnzExecParams(TUnzExecParams& params, EngineRun& run)
 {
+    const TZip& zip = run.zip();
     const std::uint8_t options = zip.ExtractOptions;
-    params.caller = &zip;
+    params.caller = &run;
     params.version = QVN_ENGINE_BLOCK_VERSION;
     params.callback = &EngineCallback;
     params.neverOverwrite = Flag(hasBit(options, 2) && !hasBit(options, 0) && !hasBit(options, 1));
@@ -67,14 +70,15 @@ void InitUnzExecParams(TUnzExecParams& params, TZip& zip)
     params.check = QVN_ENGINE_BLOCK_CHECK;
 }
 
-ZipRunBlock::ZipRunBlock(TZip& zip)
-    : zipFileName_(zip.ZipFileName),
-      tempDir_(zip.TempDir),
-      comment_(zip.EOCH.Comment),
-      password_(zip.Password()),
-      baseDir_(AddTrailingBackslash(zip.AddBaseDir))
+ZipRunBlock::ZipRunBlock(EngineRun& run)
+    : zipFileName_(run.zip().ZipFileName),
+      tempDir_(run.zip().TempDir),
+      comment_(run.zip().EOCH.Comment),
+      password_(run.zip().Password()),
+      baseDir_(AddTrailingBackslash(run.zip().AddBaseDir))
 {
-    InitZipExecParams(params_, zip);
+    TZip& zip = run.zip();
+    InitZipExecParams(params_, run);
     params_.zipFileName = zipFileName_.c_str();
     params_.tempDir = tempDir_.c_str();
     params_.comment = TextOrNull(comment_);
@@ -97,13 +101,13 @@ ZipRunBlock::ZipRunBlock(TZip& zip)
     params_.specs = specs_.data();
 }
 
-UnzRunBlock::UnzRunBlock(TZip& zip, std::string destination)
-    : zipFileName_(zip.ZipFileName),
+UnzRunBlock::UnzRunBlock(EngineRun& run, std::string destination)
+    : zipFileName_(run.zip().ZipFileName),
       destination_(std::move(destination)),
-      password_(zip.Password()),
-      specTexts_(zip.FileSpecs)
+      password_(run.zip().Password()),
+      specTexts_(run.zip().FileSpecs)
 {
-    InitUnzExecParams(params_, zip);
+    InitUnzExecParams(params_, run);
     params_.zipFileName = zipFileName_.c_str();
     params_.extractDir = destination_.c_str();
     params_.password = TextOrNull(password_);

@@ -26,7 +26,7 @@ std::string destinationOf(const TZip& zip)
 
 std::int32_t TZip::Extract()
 {
-    CancelRequested = false;
+    EngineRun run(*this);
     if (FileInfos.empty())
         return 0;
     if (EOCH.ThisDiskNumber > 0) {
@@ -44,10 +44,10 @@ std::int32_t TZip::Extract()
     platform::changeDir(destination);
     std::int32_t result = 0;
     {
-        UnzRunBlock block(*this, destination);
-        result = runEngine(*this, true, [&] { return engines_.UnzDllExec(block.params()); });
+        UnzRunBlock block(run, destination);
+        result = run.execute(true, [&] { return engines_.UnzDllExec(block.params()); });
     }
-    raiseRunFailure(*this, result);
+    run.raiseFailure(result);
     FileSpecs.clear();
     return result;
 }

@@ -14,7 +14,7 @@ std::string SkipReasonText(std::int32_t noticeValue);
 // Such a skip is no failure.
 bool SkipWasChosen(std::int32_t noticeValue);
 
-// Whether the skip is one TZip::SkipCodeCount counts: a file the run could
+// Whether the skip is one a run's SkipCodeCount counts: a file the run could
 // not process (no password, damaged, unsupported, an unsafe name, not
 // readable or not writable), not one that matched nothing or was kept.
 bool SkipCountsAsFailure(std::int32_t noticeValue);

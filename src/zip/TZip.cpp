@@ -1,5 +1,6 @@
 #include "zip/TZip.h"
 
+#include "zip/EngineRun.h"
 #include "zip/Engines.h"
 #include "zip/Messages.h"
 #include "zip/PathUtils.h"
@@ -21,6 +22,22 @@ void TZip::SetPassword(const std::string& password)
     if (password.size() > MaxPasswordLength)
         throw ZipException(msg::PasswordTooLong);
     Password_ = password;
+}
+
+const RunReport& TZip::LastRun() const
+{
+    return running_ != nullptr ? running_->report() : lastRun_;
+}
+
+ui::ProgressDialog* TZip::ProgressForm() const
+{
+    return running_ != nullptr ? running_->progressForm() : nullptr;
+}
+
+void TZip::RequestCancel()
+{
+    if (running_ != nullptr)
+        running_->requestCancel();
 }
 
 void TZip::raiseContentsChanged()

@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,10 +9,12 @@
 #include "ui/UiServices.h"
 #include "zip/Events.h"
 #include "zip/Records.h"
+#include "zip/RunReport.h"
 
 namespace qvn::zip {
 
 class Engines;
+class EngineRun;
 
 // One ZIP archive at a time: its directory, read by the component itself, and
 // the settings of the next add or extract, which the engine libraries carry
@@ -62,30 +62,33 @@ public:
 
     ui::UiServices& Ui() const { return ui_; }
 
-    // The component's state, as callers and the engine callback use it.
+    // The run going on, or the last one once it has ended (an empty report
+    // before the first). The counters keep their values after the run.
+    const RunReport& LastRun() const;
+    // The run's state under the component's own names.
+    bool CancelRequested() const { return LastRun().Cancelled; }
+    std::int32_t SkipCodeCount() const { return LastRun().SkipCodeCount; }
+    float ProgressScale() const { return LastRun().ProgressScale; }
+    const std::string& CurrentFileName() const { return LastRun().CurrentFileName; }
+    std::int32_t BatchCount() const { return LastRun().BatchCount; }
+    std::int32_t TotalBytesInBatch() const { return LastRun().TotalBytesInBatch; }
+    std::int32_t BatchBytesDone() const { return LastRun().BatchBytesDone; }
+    std::int32_t SkippedCount() const { return LastRun().SkippedCount; }
+    // The progress dialog of the run going on, while it shows one.
+    ui::ProgressDialog* ProgressForm() const;
+    // Stops the run going on at the engine's next callback, as the progress
+    // dialog's Cancel does; nothing when no run is going on.
+    void RequestCancel();
+
+    // The component's settings and directory, as callers and the engine
+    // callback use them.
     std::string ZipFileName;
     std::string TempDir;
     std::vector<TFileInfo> FileInfos;
     std::vector<std::string> FileSpecs;
     TEOCHInfo EOCH;
-    bool CancelRequested = false;
-    std::int32_t SkipCodeCount = 0;
     bool ShowProgressDialog = true;
     TNotifyEvent OnContentsChanged;
-    float ProgressScale = 0;
-    std::unique_ptr<ui::ProgressDialog> ProgressForm;
-    std::string CurrentFileName;
-    std::int32_t BatchCount = 0;
-    std::int32_t TotalBytesInBatch = 0;
-    std::int32_t BatchBytesDone = 0;
-    std::int32_t SkippedCount = 0;
-    // The skip notices of the current batch, in order: the file's name as
-    // the engine gave it, and the notice's value (SkipReasonText says why).
-    struct SkippedFile {
-        std::string Name;
-        std::int32_t Value = 0;
-    };
-    std::vector<SkippedFile> SkippedFiles;
     std::string AddBaseDir;
     std::uint8_t AddOptions = 2;
     std::int32_t AddLevel = 9; // deflate level of the next add, 0 (store) to 12
@@ -100,12 +103,9 @@ public:
     TProgressEvent OnMergeProgress; // declared for users; nothing raises it
     TProgressEvent OnSpanProgress;  // declared for users; nothing raises it
 
-    // An error the engine callback met and turned into a stop, or the
-    // engine's own report that the run failed as a whole; the run that was
-    // going on raises it once the engine has returned.
-    std::exception_ptr CallbackFailure;
-
 private:
+    friend class EngineRun;
+
     void raiseContentsChanged();
     // The preconditions of an add, each refusal shown with its message.
     bool addPreconditionsHold();
@@ -117,6 +117,8 @@ private:
     std::string Password_;
     bool createdArchive_ = false;        // this component created the open archive
     bool engineReplacedArchive_ = false; // the last add's engine put its archive in place
+    EngineRun* running_ = nullptr;       // the run going on
+    RunReport lastRun_;                  // the last run that ended
 };
 
 } // namespace qvn::zip

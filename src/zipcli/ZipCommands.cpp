@@ -19,7 +19,7 @@ namespace qvn::zipcli {
 
 namespace {
 
-using Failures = std::vector<zip::TZip::SkippedFile>;
+using Failures = std::vector<zip::SkippedFile>;
 
 // list, extract and test read an archive; they do not create one.
 void requireArchive(const std::string& archive)
@@ -33,8 +33,8 @@ void requireArchive(const std::string& archive)
 Failures failuresOf(const zip::TZip& zip)
 {
     Failures failures;
-    std::ranges::copy_if(zip.SkippedFiles, std::back_inserter(failures),
-                         [](const zip::TZip::SkippedFile& skipped) { return !zip::SkipWasChosen(skipped.Value); });
+    std::ranges::copy_if(zip.LastRun().SkippedFiles, std::back_inserter(failures),
+                         [](const zip::SkippedFile& skipped) { return !zip::SkipWasChosen(skipped.Value); });
     return failures;
 }
 
@@ -51,7 +51,7 @@ std::string_view shownName(std::string_view name, std::string_view baseFolder)
 void writeFailures(const Failures& failures, std::string_view prefix, std::ostream& out,
                    std::string_view baseFolder = {})
 {
-    for (const zip::TZip::SkippedFile& skipped : failures)
+    for (const zip::SkippedFile& skipped : failures)
         out << prefix << '"' << shownName(skipped.Name, baseFolder) << "\": " << zip::SkipReasonText(skipped.Value)
             << '\n';
 }
@@ -59,7 +59,7 @@ void writeFailures(const Failures& failures, std::string_view prefix, std::ostre
 // How a run ended, from what the component kept of it and its failures.
 ExitStatus outcomeOf(const zip::TZip& zip, const Failures& failures)
 {
-    if (zip.CancelRequested)
+    if (zip.CancelRequested())
         return Cancelled;
     return failures.empty() ? AllProcessed : FilesSkipped;
 }

@@ -54,10 +54,10 @@ TEST(TZipUnderQt, CancelButtonStopsTheRun)
     zip.AddBaseDir = "C:\\src";
     zip.FileSpecs = {"*.*"};
     zip.Add();
-    EXPECT_TRUE(zip.CancelRequested);
+    EXPECT_TRUE(zip.CancelRequested());
     EXPECT_EQ(shownName, "wait ...") << "the name follows once the event has run";
     EXPECT_EQ(test::TempDrive::readFile(c + "/a.zip"), before);
-    EXPECT_EQ(zip.ProgressForm, nullptr);
+    EXPECT_EQ(zip.ProgressForm(), nullptr);
     EXPECT_EQ(progressForm(), nullptr);
 }
 
@@ -81,7 +81,7 @@ TEST(TZipUnderQt, CloseBoxHidesTheDialogAndTheRunGoesOn)
     zip.FileSpecs = {"*.*"};
     EXPECT_EQ(zip.Add(), 5);
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(zip.CancelRequested);
+    EXPECT_FALSE(zip.CancelRequested());
     EXPECT_EQ(zip.FileInfos.size(), 5U);
     EXPECT_EQ(progressForm(), nullptr);
 }

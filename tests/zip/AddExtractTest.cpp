@@ -68,7 +68,7 @@ TEST_F(Engines, AddedTreeExtractsByteForByte)
         EXPECT_EQ(zip.FileInfos.size(), 3U);
         EXPECT_TRUE(zip.FileSpecs.empty());
         EXPECT_EQ(zip.AddBaseDir, "");
-        EXPECT_EQ(zip.ProgressForm, nullptr);
+        EXPECT_EQ(zip.ProgressForm(), nullptr);
         EXPECT_EQ(platform::getCurrentDir(), "C:\\src");
     }
     EXPECT_EQ(ui.progressLog().front(), "create");
@@ -82,7 +82,7 @@ TEST_F(Engines, AddedTreeExtractsByteForByte)
     EXPECT_EQ(zip.Extract(), 3);
     EXPECT_EQ(treeOf(c + "/dest"), treeOf(c + "/src"));
     EXPECT_EQ(platform::getCurrentDir(), "C:\\dest");
-    EXPECT_EQ(zip.SkippedCount, 0);
+    EXPECT_EQ(zip.SkippedCount(), 0);
     EXPECT_GT(ui.pumps(), 3);
 }
 
@@ -102,7 +102,7 @@ TEST_F(Engines, CancelLeavesTheArchiveAsItWas)
     zip.AddOptions = 0; // replace everything
     zip.FileSpecs = {"*.*"};
     zip.Add();
-    EXPECT_TRUE(zip.CancelRequested);
+    EXPECT_TRUE(zip.CancelRequested());
     EXPECT_EQ(archiveBytes(), before);
     EXPECT_EQ(zip.FileInfos.size(), 3U);
     EXPECT_EQ(zip.AddBaseDir, "");
@@ -140,8 +140,8 @@ TEST_F(Engines, PasswordQuestionsWhileExtracting)
         ui::Answer::Yes);
     EXPECT_EQ(zip.Extract(), 0);
     EXPECT_FALSE(fs::exists(c + "/dest/a.txt"));
-    EXPECT_EQ(zip.SkippedCount, 1);
-    EXPECT_EQ(zip.SkipCodeCount, 1);
+    EXPECT_EQ(zip.SkippedCount(), 1);
+    EXPECT_EQ(zip.SkipCodeCount(), 1);
 }
 
 TEST_F(Engines, OverwriteByOptions)

@@ -163,7 +163,7 @@ TEST_F(AddSafety, ACancelAfterTheReplaceRenamesTheOldArchiveBack)
     zip.AddBaseDir = "C:\\src";
     zip.FileSpecs = {"new.txt"};
     EXPECT_EQ(zip.Add(), 1);
-    EXPECT_TRUE(zip.CancelRequested);
+    EXPECT_TRUE(zip.CancelRequested());
     EXPECT_TRUE(TempDrive::readFile(c + "/a.zip") == old);
     EXPECT_EQ(inodeOf(c + "/a.zip"), before);
     EXPECT_EQ(TempDrive::namesIn(c), (Names{"a.zip", "src"}));

@@ -72,8 +72,9 @@ protected:
             if (componentRefuses) {
                 zip.ZipFileName = "C:\\a.zip";
                 EXPECT_TRUE(loadedEngines().LoadUnzDll());
-                UnzRunBlock block(zip, "C:\\out\\");
-                raiseRunFailure(zip, runEngine(zip, false, [&] { return loadedEngines().UnzDllExec(block.params()); }));
+                EngineRun run(zip);
+                UnzRunBlock block(run, "C:\\out\\");
+                run.raiseFailure(run.execute(false, [&] { return loadedEngines().UnzDllExec(block.params()); }));
             } else {
                 zip.OpenZipFile("C:\\a.zip");
                 zip.ExtractBaseDir = "C:\\out";
@@ -86,7 +87,7 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(c + "/out"))
             if (entry.is_regular_file())
                 result.extracted.insert(fs::relative(entry.path(), c + "/out").generic_string());
-        for (const TZip::SkippedFile& skipped : zip.SkippedFiles)
+        for (const SkippedFile& skipped : zip.LastRun().SkippedFiles)
             result.skipped.insert(slashed(skipped.Name));
         return result;
     }

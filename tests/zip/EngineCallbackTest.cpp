@@ -4,6 +4,7 @@
 #include <ctime>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/Error.h"
@@ -12,6 +13,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zip/EngineCallback.h"
+#include "zip/EngineRun.h"
 #include "zip/TZip.h"
 
 namespace qvn::zip {
@@ -26,16 +28,19 @@ protected:
     std::int32_t send(std::uint32_t code, std::int32_t value = 0, const std::string& text = {}, std::uint32_t flags = 0)
     {
         std::memset(&record, 0, sizeof record);
-        record.caller = &zip;
+        record.caller = &*run;
         record.messageCode = code;
         record.value = value;
         record.flags = flags;
         std::memcpy(record.text, text.data(), std::min(text.size(), sizeof record.text));
         return EngineCallback(&record);
     }
-    void withDialog()
+    void withDialog() { run->openProgressDialog(); }
+    // Ends the run and starts another: neither cancelled nor failed.
+    void nextRun()
     {
-        zip.ProgressForm = ui.createProgressDialog([this] { zip.CancelRequested = true; });
+        run.reset();
+        run.emplace(zip);
     }
     std::vector<std::string> dialogLog() const
     {
@@ -47,6 +52,7 @@ protected:
     test::ScriptedUi ui;
     TZip zip{ui};
     TZEDCallbackInfo record{};
+    std::optional<EngineRun> run{std::in_place, zip}; // the records' caller
 };
 
 TEST_F(Callback, BatchMessagesKeepTheCounters)
@@ -81,19 +87,19 @@ TEST_F(Callback, BatchMessagesKeepTheCounters)
                                                 "progress dir\\a.txt 300 1000", "end 2 2 1000"}));
     EXPECT_EQ(dialogLog(), (std::vector<std::string>{"max 65535", "name dir\\a.txt", "position 19660",
                                                      "position 39321", "hide"}));
-    EXPECT_EQ(zip.BatchBytesDone, 600);
-    EXPECT_EQ(zip.SkippedCount, 2);
-    EXPECT_EQ(zip.SkipCodeCount, 1);
-    EXPECT_FLOAT_EQ(zip.ProgressScale, 65.535F);
+    EXPECT_EQ(zip.BatchBytesDone(), 600);
+    EXPECT_EQ(zip.SkippedCount(), 2);
+    EXPECT_EQ(zip.SkipCodeCount(), 1);
+    EXPECT_FLOAT_EQ(zip.ProgressScale(), 65.535F);
     EXPECT_EQ(ui.pumps(), 10);
 
     // A new batch starts the counters afresh, but not BatchCount.
     EXPECT_EQ(send(6, 0), 0);
-    EXPECT_EQ(zip.ProgressScale, 1.0F);
-    EXPECT_EQ(zip.BatchBytesDone, 0);
-    EXPECT_EQ(zip.SkippedCount, 0);
-    EXPECT_EQ(zip.SkipCodeCount, 0);
-    EXPECT_EQ(zip.BatchCount, 2);
+    EXPECT_EQ(zip.ProgressScale(), 1.0F);
+    EXPECT_EQ(zip.BatchBytesDone(), 0);
+    EXPECT_EQ(zip.SkippedCount(), 0);
+    EXPECT_EQ(zip.SkipCodeCount(), 0);
+    EXPECT_EQ(zip.BatchCount(), 2);
 }
 
 TEST_F(Callback, DialogIsLeftAloneWhenNotWanted)
@@ -105,7 +111,7 @@ TEST_F(Callback, DialogIsLeftAloneWhenNotWanted)
     send(2, 1);
     send(3);
     EXPECT_TRUE(dialogLog().empty());
-    zip.ProgressForm.reset();
+    run->closeProgressDialog();
     zip.ShowProgressDialog = true;
     EXPECT_EQ(send(1, 1, "a"), 0) << "no dialog at all";
 }
@@ -114,15 +120,15 @@ TEST_F(Callback, AfterCancelEveryCallAnswersStop)
 {
     int events = 0;
     zip.OnZEDBeginFileEvent = [&](TZip&, const std::string&, std::int32_t, std::int32_t, std::int32_t) { ++events; };
-    zip.CancelRequested = true;
+    zip.RequestCancel();
     EXPECT_EQ(send(1, 5, "a"), -1);
     EXPECT_EQ(send(6, 100), -1);
     EXPECT_EQ(send(11, 4), -1);
     EXPECT_EQ(send(8, 3, "a"), -1);
     EXPECT_EQ(events, 0);
-    EXPECT_EQ(zip.CurrentFileName, "");
-    EXPECT_EQ(zip.SkippedCount, 0);
-    EXPECT_EQ(zip.TotalBytesInBatch, 0);
+    EXPECT_EQ(zip.CurrentFileName(), "");
+    EXPECT_EQ(zip.SkippedCount(), 0);
+    EXPECT_EQ(zip.TotalBytesInBatch(), 0);
     EXPECT_EQ(ui.pumps(), 4);
 }
 
@@ -131,7 +137,7 @@ TEST_F(Callback, CancelPressedWhilePumpingStopsTheNextCall)
     withDialog();
     ui.onProcessMessages = [this] { ui.pressCancel(); };
     EXPECT_EQ(send(1, 5, "a"), 0);
-    EXPECT_TRUE(zip.CancelRequested);
+    EXPECT_TRUE(zip.CancelRequested());
     EXPECT_FALSE(ui.progressDialogVisible());
     EXPECT_EQ(send(2, 5), -1);
 }
@@ -154,7 +160,7 @@ TEST_F(Callback, PasswordRequests)
     EXPECT_EQ(send(8, 2, "secret.txt", 1), 0);
     EXPECT_EQ(record.flags, 0U);
     EXPECT_EQ(record.value, 0);
-    EXPECT_FALSE(zip.CancelRequested);
+    EXPECT_FALSE(zip.CancelRequested());
 
     ASSERT_EQ(ui.questions().size(), 3U);
     EXPECT_EQ(ui.question<ui::PasswordQuestion>(0).name, "secret.txt");
@@ -168,7 +174,7 @@ TEST_F(Callback, PasswordRequests)
 
     ui.expectPassword("").expectMessage(NoPassword, ui::Answer::No);
     EXPECT_EQ(send(8, 3, "secret.txt"), -1);
-    EXPECT_TRUE(zip.CancelRequested);
+    EXPECT_TRUE(zip.CancelRequested());
     EXPECT_EQ(dialogLog().back(), "hide") << "not shown again after a cancel";
 }
 
@@ -256,7 +262,7 @@ TEST_F(Callback, OverwriteQuestionCarriesBothFilesFacts)
 TEST_F(Callback, TextWithoutTerminatorIsTakenWhole)
 {
     send(1, 0, std::string(512, 'n'));
-    EXPECT_EQ(zip.CurrentFileName, std::string(512, 'n'));
+    EXPECT_EQ(zip.CurrentFileName(), std::string(512, 'n'));
 }
 
 // Nothing the callback meets crosses the engine's frames: the run stops and
@@ -267,18 +273,17 @@ TEST_F(Callback, ErrorsBecomeAStop)
         throw std::runtime_error("handler failed");
     };
     EXPECT_EQ(send(1, 0, "a"), -1);
-    EXPECT_TRUE(zip.CancelRequested);
-    ASSERT_TRUE(zip.CallbackFailure);
-    EXPECT_THROW(std::rethrow_exception(zip.CallbackFailure), std::runtime_error);
+    EXPECT_TRUE(zip.CancelRequested());
+    ASSERT_TRUE(zip.LastRun().Failure);
+    EXPECT_THROW(std::rethrow_exception(zip.LastRun().Failure), std::runtime_error);
 
-    zip.CancelRequested = false;
-    zip.CallbackFailure = nullptr;
+    nextRun();
     zip.OnZEDBeginFileEvent = nullptr;
     send(2, 0x7FFFFFFF);
     EXPECT_EQ(send(2, 1), -1);
-    EXPECT_THROW(std::rethrow_exception(zip.CallbackFailure), platform::OverflowError);
+    EXPECT_THROW(std::rethrow_exception(zip.LastRun().Failure), platform::OverflowError);
 
-    zip.CancelRequested = false;
+    nextRun();
     ui.onProcessMessages = [] { throw std::runtime_error("pump failed"); };
     EXPECT_EQ(send(5, 1), -1);
 

@@ -6,6 +6,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDrive.h"
 #include "zip/EngineCallback.h"
+#include "zip/EngineRun.h"
 #include "zip/ExecBlocks.h"
 #include "zip/TZip.h"
 
@@ -23,6 +24,7 @@ protected:
     std::string c = drive.mapDrive('C');
     test::ScriptedUi ui;
     TZip zip{ui};
+    EngineRun run{zip}; // the blocks' caller
 };
 
 TEST_F(ExecBlocks, AddOptionBitsToBlockFlags)
@@ -46,7 +48,7 @@ TEST_F(ExecBlocks, AddOptionBitsToBlockFlags)
     for (const auto& test : cases) {
         SCOPED_TRACE(static_cast<int>(test.options));
         zip.AddOptions = test.options;
-        ZipRunBlock block(zip);
+        ZipRunBlock block(run);
         const TZipExecParams& p = block.params();
         EXPECT_EQ(p.freshen, test.freshen100);
         EXPECT_EQ(p.update, test.update96);
@@ -56,7 +58,7 @@ TEST_F(ExecBlocks, AddOptionBitsToBlockFlags)
         EXPECT_EQ(p.noFolderEntries, test.noFolders44);
         EXPECT_EQ(p.includeHidden, test.hidden32);
         EXPECT_EQ(p.latestTime, test.latest84);
-        EXPECT_EQ(p.caller, &zip);
+        EXPECT_EQ(p.caller, &run);
         EXPECT_EQ(p.version, 160);
         EXPECT_EQ(p.callback, &EngineCallback);
         EXPECT_EQ(p.quiet, -1);
@@ -69,10 +71,10 @@ TEST_F(ExecBlocks, AddOptionBitsToBlockFlags)
 TEST_F(ExecBlocks, SettingsBeyondTheOptionBits)
 {
     zip.AddLevel = 0;
-    EXPECT_EQ(ZipRunBlock(zip).params().level, 0);
-    EXPECT_EQ(UnzRunBlock(zip, "C:\\out\\").params().testOnly, 0);
+    EXPECT_EQ(ZipRunBlock(run).params().level, 0);
+    EXPECT_EQ(UnzRunBlock(run, "C:\\out\\").params().testOnly, 0);
     zip.ExtractTestOnly = true;
-    EXPECT_EQ(UnzRunBlock(zip, "C:\\out\\").params().testOnly, -1);
+    EXPECT_EQ(UnzRunBlock(run, "C:\\out\\").params().testOnly, -1);
 }
 
 TEST_F(ExecBlocks, AddTextsAndEntries)
@@ -81,7 +83,7 @@ TEST_F(ExecBlocks, AddTextsAndEntries)
     zip.FileSpecs = {"a.txt", "sub\\*.doc"};
     zip.AddBaseDir = "C:\\data";
     {
-        ZipRunBlock block(zip);
+        ZipRunBlock block(run);
         const TZipExecParams& p = block.params();
         EXPECT_STREQ(p.zipFileName, "C:\\a.zip");
         EXPECT_STREQ(p.tempDir, "C:\\tmp\\");
@@ -99,7 +101,7 @@ TEST_F(ExecBlocks, AddTextsAndEntries)
     zip.SetPassword("pw");
     zip.EOCH.Comment = "note";
     zip.AddBaseDir.clear();
-    ZipRunBlock block(zip);
+    ZipRunBlock block(run);
     const TZipExecParams& p = block.params();
     EXPECT_STREQ(p.password, "pw");
     EXPECT_EQ(p.encrypt, -1);
@@ -115,7 +117,7 @@ TEST_F(ExecBlocks, Bit3MakesSpecificationsAbsolute)
     zip.AddOptions = 8;
     zip.AddBaseDir = "C:\\data";
     zip.FileSpecs = {"a.txt", "\\x\\y.txt", "D:\\y.txt", "c:"};
-    ZipRunBlock block(zip);
+    ZipRunBlock block(run);
     const std::vector<std::string> expected = {"C:\\data\\a.txt", "\\x\\y.txt", "D:\\y.txt", "C:\\data\\c:"};
     EXPECT_EQ(zip.FileSpecs, expected);
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -126,11 +128,11 @@ TEST_F(ExecBlocks, AddBaseDirBecomesTheCurrentDirectoryWhenItExists)
 {
     test::TempDrive::writeFile(c + "/data/x", "");
     zip.AddBaseDir = "C:\\data";
-    { ZipRunBlock block(zip); }
+    { ZipRunBlock block(run); }
     EXPECT_EQ(platform::getCurrentDir(), "C:\\data");
 
     zip.AddBaseDir = "C:\\missing";
-    ZipRunBlock block(zip);
+    ZipRunBlock block(run);
     EXPECT_EQ(platform::getCurrentDir(), "C:\\data");
     EXPECT_STREQ(block.specs()[0].baseDir, "C:\\missing\\");
 }
@@ -153,14 +155,14 @@ TEST_F(ExecBlocks, ExtractOptionBitsToBlockFlags)
     for (const auto& test : cases) {
         SCOPED_TRACE(static_cast<int>(test.options));
         zip.ExtractOptions = test.options;
-        UnzRunBlock block(zip, "C:\\out\\");
+        UnzRunBlock block(run, "C:\\out\\");
         const TUnzExecParams& p = block.params();
         EXPECT_EQ(p.update, test.update48);
         EXPECT_EQ(p.freshen, test.freshen52);
         EXPECT_EQ(p.neverOverwrite, test.never28);
         EXPECT_EQ(p.overwriteAsk, test.ask60);
         EXPECT_EQ(p.recreateFolders, test.folders56);
-        EXPECT_EQ(p.caller, &zip);
+        EXPECT_EQ(p.caller, &run);
         EXPECT_EQ(p.version, 160);
         EXPECT_EQ(p.callback, &EngineCallback);
         EXPECT_EQ(p.verifyCrc, -1);
@@ -173,7 +175,7 @@ TEST_F(ExecBlocks, ExtractTextsAndEntries)
 {
     zip.FileSpecs.clear();
     {
-        UnzRunBlock block(zip, "C:\\out\\");
+        UnzRunBlock block(run, "C:\\out\\");
         const TUnzExecParams& p = block.params();
         EXPECT_EQ(p.specCount, 0);
         EXPECT_EQ(p.specs, nullptr);
@@ -183,7 +185,7 @@ TEST_F(ExecBlocks, ExtractTextsAndEntries)
     }
     zip.FileSpecs = {"a.txt", "dir\\*"};
     zip.SetPassword("pw");
-    UnzRunBlock block(zip, "");
+    UnzRunBlock block(run, "");
     const TUnzExecParams& p = block.params();
     EXPECT_EQ(p.specCount, 2);
     EXPECT_STREQ(p.specs[1].fileSpec, "dir\\*");

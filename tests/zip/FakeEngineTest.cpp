@@ -109,9 +109,9 @@ TEST_F(FakeEngine, ErrorInTheCallbackIsRaisedAfterTheRunAndUndoesIt)
     };
     EXPECT_THROW(zip.Add(), platform::FileError);
     EXPECT_EQ(TempDrive::readFile(c + "/a.zip"), original.bytes());
-    EXPECT_EQ(zip.ProgressForm, nullptr);
+    EXPECT_EQ(zip.ProgressForm(), nullptr);
     EXPECT_EQ(ui.progressLog().back(), "free");
-    EXPECT_FALSE(zip.CallbackFailure);
+    EXPECT_FALSE(zip.LastRun().Failure);
     EXPECT_TRUE(tempFolderEmpty());
 }
 
@@ -229,7 +229,7 @@ TEST_F(FakeEngine, NegativeCountIsARangeError)
     engines.runZip = [](TZipExecParams&) { return -1; };
     EXPECT_THROW(zip.Add(), platform::RangeError);
     EXPECT_EQ(zip.FileSpecs.size(), 1U) << "kept after an error";
-    EXPECT_EQ(zip.ProgressForm, nullptr);
+    EXPECT_EQ(zip.ProgressForm(), nullptr);
 
     engines.runUnz = [](TUnzExecParams&) { return -5; };
     zip.ShowProgressDialog = false;

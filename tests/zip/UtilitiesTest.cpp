@@ -85,9 +85,9 @@ TEST(TZipLifecycle, NewComponentHasItsDefaults)
     EXPECT_EQ(zip.TempDir.back(), '\\');
     EXPECT_EQ(zip.EOCH.Position, 0);
     EXPECT_EQ(zip.EOCH.Signature, 0U);
-    EXPECT_FALSE(zip.CancelRequested);
-    EXPECT_EQ(zip.ProgressForm, nullptr);
-    EXPECT_EQ(zip.SkipCodeCount, 0);
+    EXPECT_FALSE(zip.CancelRequested());
+    EXPECT_EQ(zip.ProgressForm(), nullptr);
+    EXPECT_EQ(zip.SkipCodeCount(), 0);
 }
 
 TEST(TZipLifecycle, PasswordOfAtMost80Characters)
