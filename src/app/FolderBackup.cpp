@@ -91,9 +91,9 @@ bool backUpOne(ui::UiServices& ui, BackupPanel& panel, const std::string& folder
     return !panel.stopTicked() && !ui.closing();
 }
 
-std::string archivePassword(const settings::Settings& settings)
+std::string archivePassword(const TestFolderSettings& settings)
 {
-    return descrambledSetting(settings, "Archive", "Password");
+    return descrambled(settings.scramble, settings.archive.password);
 }
 
 } // namespace
@@ -161,7 +161,7 @@ bool backUpFixedFolders(ui::UiServices& ui, BackupPanel& panel)
     return allArchived;
 }
 
-void archiveTestFolder(ui::UiServices& ui, const settings::Settings& settings)
+void archiveTestFolder(ui::UiServices& ui, const TestFolderSettings& settings)
 {
     const SecretText password(archivePassword(settings));
     ZipFolder(ui, testFolder, testArchive, password.get());
@@ -180,7 +180,7 @@ std::string copyStamp(const std::tm& time)
     return stamp;
 }
 
-void restoreTestFolder(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock)
+void restoreTestFolder(ui::UiServices& ui, const TestFolderSettings& settings, const LocalClock& clock)
 {
     const SecretText password(archivePassword(settings));
     const std::string destination = std::string(testFolder) + "_old" + copyStamp(clock()) + "\\";

@@ -58,8 +58,15 @@ bool backUpTickedFolders(ui::UiServices& ui, BackupPanel& panel);
 // The same over the fixed list of ten folders, whatever is ticked.
 bool backUpFixedFolders(ui::UiServices& ui, BackupPanel& panel);
 
+// The settings of the two test buttons: the archive password, scrambled, and
+// the constants that descramble it.
+struct TestFolderSettings {
+    const settings::Setting<settings::ScrambleConstants>& scramble;
+    const settings::ArchiveSection& archive;
+};
+
 // Archives the test folder with the archive password.
-void archiveTestFolder(ui::UiServices& ui, const settings::Settings& settings);
+void archiveTestFolder(ui::UiServices& ui, const TestFolderSettings& settings);
 
 using LocalClock = std::function<std::tm()>;
 std::tm localTimeNow();
@@ -68,6 +75,6 @@ std::tm localTimeNow();
 std::string copyStamp(const std::tm& time);
 // Keeps a time-stamped copy of the test folder, then restores the folder from
 // its archive.
-void restoreTestFolder(ui::UiServices& ui, const settings::Settings& settings, const LocalClock& clock = localTimeNow);
+void restoreTestFolder(ui::UiServices& ui, const TestFolderSettings& settings, const LocalClock& clock = localTimeNow);
 
 } // namespace qvn::app

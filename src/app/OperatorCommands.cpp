@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/FtpConnection.h"
 #include "app/Scramble.h"
 #include "app/SecretText.h"
 #include "platform/Error.h"
@@ -22,9 +23,9 @@ struct VendorAccount {
     SecretText password;
 
     explicit VendorAccount(const settings::Settings& settings)
-        : host(descrambledSetting(settings, "Connection", "FtpHost")),
-          user(descrambledSetting(settings, "Connection", "FtpUser")),
-          password(descrambledSetting(settings, "Connection", "FtpPassword"))
+        : host(descrambled(settings.scramble, settings.connection.host)),
+          user(descrambled(settings.scramble, settings.connection.user)),
+          password(descrambled(settings.scramble, settings.connection.password))
     {
     }
 };
@@ -55,12 +56,12 @@ std::string describe(const transfer::TransferReport& report)
 // malformed connection setting is named before any connection.
 transfer::FtpTransfers ftpTransfers(const OperatorContext& context)
 {
-    return transfer::FtpTransfers(context.ui, transfer::ftpConnectionOptions(context.settings), context.listed);
+    return transfer::FtpTransfers(context.ui, ftpConnectionOptions(context.settings.connection), context.listed);
 }
 
 bool challengePasses(const OperatorContext& context)
 {
-    return RunOperatorChallenge(context.ui, context.settings.challengeConstants(), context.drawChallenge);
+    return RunOperatorChallenge(context.ui, *context.settings.challenge, context.drawChallenge);
 }
 
 } // namespace

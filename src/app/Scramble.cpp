@@ -44,11 +44,11 @@ std::string ScrambleString(const std::string& plain, std::uint16_t key, std::uin
     return scrambled;
 }
 
-std::string descrambledSetting(const settings::Settings& settings, const std::string& section,
-                               const std::string& key)
+std::string descrambled(const settings::Setting<settings::ScrambleConstants>& constants,
+                        const settings::Setting<settings::Scrambled>& value)
 {
-    const settings::ScrambleConstants constants = settings.scrambleConstants();
-    return DescrambleString(settings.scrambled(section, key), constants.key, constants.multiplier, constants.addend);
+    const settings::ScrambleConstants& scramble = *constants;
+    return DescrambleString(value->bytes, scramble.key, scramble.multiplier, scramble.addend);
 }
 
 } // namespace qvn::app

@@ -19,8 +19,9 @@ std::string DescrambleString(const std::string& scrambled, std::uint16_t key, st
 std::string ScrambleString(const std::string& plain, std::uint16_t key, std::uint16_t multiplier,
                            std::uint16_t addend);
 
-// The plain value of a setting stored as hex of its scrambled bytes.
-std::string descrambledSetting(const settings::Settings& settings, const std::string& section,
-                               const std::string& key);
+// The plain text of a scrambled setting, with the [Scramble] constants (asked
+// for first, so that their error comes before the value's).
+std::string descrambled(const settings::Setting<settings::ScrambleConstants>& constants,
+                        const settings::Setting<settings::Scrambled>& value);
 
 } // namespace qvn::app

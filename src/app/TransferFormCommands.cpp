@@ -19,11 +19,12 @@ constexpr const char* taxArchiveCopy = "D:\\tmp\\qzver.zip";
 
 } // namespace
 
-void downloadSecondAccount(const settings::Settings& settings, transfer::FtpTransfers& ftp)
+void downloadSecondAccount(const settings::Setting<settings::ScrambleConstants>& scramble,
+                           const settings::SecondAccountSection& account, transfer::FtpTransfers& ftp)
 {
-    const std::string host = settings.text("SecondAccount", "Host");
-    const std::string user = settings.text("SecondAccount", "User");
-    const SecretText password(descrambledSetting(settings, "SecondAccount", "Password"));
+    const std::string& host = *account.host;
+    const std::string& user = *account.user;
+    const SecretText password(descrambled(scramble, account.password));
     ftp.DownloadFolder(host, user, password.get(), secondAccountRemoteFolder, secondAccountLocalFolder);
 }
 
@@ -32,16 +33,16 @@ void purgeSecondAccountFolder()
     transfer::FtpTransfers::ClearLocalFolder(purgedFolder);
 }
 
-void fetchVersionFile(const settings::Settings& settings, FetchedTextView& view)
+void fetchVersionFile(const settings::WebSection& web, FetchedTextView& view)
 {
-    const std::string fetched = http::httpGet(settings.text("Web", "VendorHost"), versionPath);
+    const std::string fetched = http::httpGet(*web.vendorHost, versionPath);
     view.showFetchedText(fetched);
     platform::writeFileWhole(versionCopy, fetched);
 }
 
-void fetchTaxAuthorityArchive(const settings::Settings& settings)
+void fetchTaxAuthorityArchive(const settings::WebSection& web)
 {
-    platform::writeFileWhole(taxArchiveCopy, http::httpGet(settings.text("Web", "TaxAuthorityHost"), taxArchivePath));
+    platform::writeFileWhole(taxArchiveCopy, http::httpGet(*web.taxAuthorityHost, taxArchivePath));
 }
 
 } // namespace qvn::app::transfer_form

@@ -22,7 +22,8 @@ protected:
 // "Download": the second account's folder "tarn" into "c:\w9\" through the
 // form's FTP operations; per-file errors are shown as they happen, others
 // are raised.
-void downloadSecondAccount(const settings::Settings& settings, transfer::FtpTransfers& ftp);
+void downloadSecondAccount(const settings::Setting<settings::ScrambleConstants>& scramble,
+                           const settings::SecondAccountSection& account, transfer::FtpTransfers& ftp);
 
 // "Button3": deletes every file under "c:\w9", folders kept.
 void purgeSecondAccountFolder();
@@ -30,9 +31,9 @@ void purgeSecondAccountFolder();
 // "SimpleFileDownload": the vendor's "/qzver.txt" shown in the view, then
 // saved as "D:\tmp\qzver.txt". An error reply raises before anything is
 // shown or saved.
-void fetchVersionFile(const settings::Settings& settings, FetchedTextView& view);
+void fetchVersionFile(const settings::WebSection& web, FetchedTextView& view);
 
 // "Button5": the tax authority's archive saved as "D:\tmp\qzver.zip".
-void fetchTaxAuthorityArchive(const settings::Settings& settings);
+void fetchTaxAuthorityArchive(const settings::WebSection& web);
 
 } // namespace qvn::app::transfer_form

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "app/FtpConnection.h"
 #include "gui/FormLayout.h"
 #include "gui/FramePlacement.h"
 #include "gui/GuardedClick.h"
@@ -20,7 +21,7 @@ TFUploadDownload::TFUploadDownload(ui::UiServices& ui, const settings::Settings&
     : QWidget(owner, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       ui_(ui),
       settings_(settings),
-      FTPClient(ui, transfer::ftpConnectionOptions(settings), [this](const std::vector<std::string>& names) {
+      FTPClient(ui, app::ftpConnectionOptions(settings.connection), [this](const std::vector<std::string>& names) {
           for (const std::string& name : names)
               DirectoryListBox1->addItem(toQt(name));
       })
@@ -61,7 +62,7 @@ void TFUploadDownload::Button1Click()
 
 void TFUploadDownload::Button2Click()
 {
-    app::transfer_form::downloadSecondAccount(settings_, FTPClient);
+    app::transfer_form::downloadSecondAccount(settings_.scramble, settings_.secondAccount, FTPClient);
 }
 
 void TFUploadDownload::Button3Click()
@@ -71,12 +72,12 @@ void TFUploadDownload::Button3Click()
 
 void TFUploadDownload::Button4Click()
 {
-    app::transfer_form::fetchVersionFile(settings_, *this);
+    app::transfer_form::fetchVersionFile(settings_.web, *this);
 }
 
 void TFUploadDownload::Button5Click()
 {
-    app::transfer_form::fetchTaxAuthorityArchive(settings_);
+    app::transfer_form::fetchTaxAuthorityArchive(settings_.web);
 }
 
 void TFUploadDownload::Button6Click()

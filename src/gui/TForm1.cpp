@@ -144,12 +144,12 @@ void TForm1::Button3Click()
 
 void TForm1::Button4Click()
 {
-    app::archiveTestFolder(ui_, settings_);
+    app::archiveTestFolder(ui_, {settings_.scramble, settings_.archive});
 }
 
 void TForm1::Button6Click()
 {
-    app::restoreTestFolder(ui_, settings_);
+    app::restoreTestFolder(ui_, {settings_.scramble, settings_.archive});
 }
 
 int TForm1::itemCount() const

@@ -19,7 +19,7 @@ int scrambleFromInput(ui::UiServices& ui, const std::optional<std::string>& conf
 {
     const bool done = app::runGuarded(ui, [&] {
         const settings::Settings settings = settings::Settings::load(settings::Settings::locate(config));
-        const settings::ScrambleConstants constants = settings.scrambleConstants();
+        const settings::ScrambleConstants constants = *settings.scramble;
         std::string value;
         std::getline(in, value);
         if (!value.empty() && value.back() == '\r')
@@ -35,7 +35,7 @@ int scrambleFromInput(ui::UiServices& ui, const std::optional<std::string>& conf
 settings::Settings loadSettings(const std::optional<std::string>& config)
 {
     settings::Settings settings = settings::Settings::load(settings::Settings::locate(config));
-    platform::setDriveMap(settings.driveMap());
+    platform::setDriveMap(*settings.drives);
     return settings;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace qvn::net {
 
@@ -20,9 +18,6 @@ inline constexpr bool FtpsAvailable = QVN_FTPS != 0;
 inline constexpr const char* FtpsMissing =
     "FTPS (FtpTls = explicit) is not available in this build of qvnlink: it has no TLS library. "
     "Use the Linux build for FTPS, or set FtpTls = none where plain FTP is acceptable.";
-
-// "none" or "explicit", any case; nullopt for anything else.
-std::optional<FtpTls> parseFtpTls(std::string_view text);
 
 // The server and account to connect to. The password is not part of it: it is
 // handed to connect and kept no longer than the command that sends it.

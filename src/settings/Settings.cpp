@@ -1,12 +1,11 @@
 #include "settings/Settings.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 
-#include "platform/Text.h"
 #include "platform/UserFiles.h"
 #include "settings/IniText.h"
+#include "settings/Values.h"
 
 namespace qvn::settings {
 
@@ -59,6 +58,48 @@ int hexDigit(char c)
     return -1;
 }
 
+// A value read by a reader of Values, or the error that says why there is none.
+template <typename Read>
+auto checked(Read read) -> Setting<decltype(read())>
+{
+    try {
+        return read();
+    } catch (const SettingsError& problem) {
+        return problem;
+    }
+}
+
+Settings readSettings(IniValues iniValues, const std::string& path, bool fileExists)
+{
+    const Values values(std::move(iniValues), path, fileExists);
+    return {
+        path,
+        fileExists,
+        {
+            checked([&] { return values.scrambled("Connection", "FtpHost"); }),
+            checked([&] { return values.scrambled("Connection", "FtpUser"); }),
+            checked([&] { return values.scrambled("Connection", "FtpPassword"); }),
+            checked([&] { return values.port("FtpPort", 21); }),
+            checked([&] { return values.explicitTls("FtpTls"); }),
+            checked([&] { return values.seconds("ConnectTimeout", 30); }),
+            checked([&] { return values.seconds("IdleTimeout", 120); }),
+        },
+        checked([&] { return values.challengeConstants(); }),
+        checked([&] { return values.scrambleConstants(); }),
+        {checked([&] { return values.scrambled("Archive", "Password"); })},
+        {
+            checked([&] { return values.text("SecondAccount", "Host"); }),
+            checked([&] { return values.text("SecondAccount", "User"); }),
+            checked([&] { return values.scrambled("SecondAccount", "Password"); }),
+        },
+        {
+            checked([&] { return values.text("Web", "VendorHost"); }),
+            checked([&] { return values.text("Web", "TaxAuthorityHost"); }),
+        },
+        checked([&] { return values.driveMap(); }),
+    };
+}
+
 } // namespace
 
 std::string Settings::locate(const std::optional<std::string>& configArgument)
@@ -72,127 +113,19 @@ std::string Settings::locate(const std::optional<std::string>& configArgument)
 
 Settings Settings::load(const std::string& path)
 {
-    if (platform::hostPathMissing(path)) {
-        Settings settings;
-        settings.path_ = path;
-        settings.fileExists_ = false;
-        return settings;
-    }
+    if (platform::hostPathMissing(path))
+        return readSettings({}, path, false);
     return parse(readPrivateFile(path), path);
 }
 
 Settings Settings::parse(const std::string& text, const std::string& path)
 {
-    Settings settings;
-    settings.path_ = path;
     IniText ini = readIniText(text);
     if (ini.errorLine)
         throw SettingsError("The settings file " + path + " has an error on line " + std::to_string(*ini.errorLine) +
                                 ".",
                             0, path);
-    settings.values_ = std::move(ini.values);
-    return settings;
-}
-
-std::optional<std::string> Settings::find(const std::string& section, const std::string& key) const
-{
-    const auto inSection = values_.find(platform::lowerCase(section));
-    if (inSection == values_.end())
-        return std::nullopt;
-    const auto value = inSection->second.find(platform::lowerCase(key));
-    if (value == inSection->second.end())
-        return std::nullopt;
-    return value->second;
-}
-
-void Settings::fail(const std::string& section, const std::string& key, const std::string& problem) const
-{
-    if (!fileExists_)
-        throw SettingsError("The settings file " + path_ + " does not exist, so the setting [" + section + "] " + key +
-                                " is missing.\nREADME.md (\"Settings file\") tells how to write one.",
-                            0, path_);
-    throw SettingsError("The setting [" + section + "] " + key + " " + problem + " " + path_ + ".", 0,
-                        "[" + section + "] " + key);
-}
-
-std::string Settings::text(const std::string& section, const std::string& key) const
-{
-    std::optional<std::string> value = find(section, key);
-    if (!value || value->empty())
-        fail(section, key, "is missing from");
-    return *value;
-}
-
-std::string Settings::scrambled(const std::string& section, const std::string& key) const
-{
-    const std::optional<std::string> bytes = fromHex(text(section, key));
-    if (!bytes)
-        fail(section, key, "is not hex text in");
-    return *bytes;
-}
-
-std::int32_t Settings::integer(const std::string& section, const std::string& key,
-                               std::optional<std::int32_t> fallback) const
-{
-    const std::optional<std::string> value = find(section, key);
-    if ((!value || value->empty()) && fallback)
-        return *fallback;
-    const std::string digits = text(section, key);
-    try {
-        return platform::strToInt(digits);
-    } catch (const platform::ConvertError&) {
-        fail(section, key, "is not a whole number in");
-    }
-}
-
-std::uint16_t Settings::word(const std::string& section, const std::string& key) const
-{
-    const std::int32_t value = integer(section, key);
-    if (value < 0 || value > 0xFFFF)
-        fail(section, key, "must lie between 0 and 65535 in");
-    return static_cast<std::uint16_t>(value);
-}
-
-ScrambleConstants Settings::scrambleConstants() const
-{
-    return {word("Scramble", "Key"), word("Scramble", "Multiplier"), word("Scramble", "Addend")};
-}
-
-ChallengeConstants Settings::challengeConstants() const
-{
-    ChallengeConstants constants{integer("Challenge", "SliceStart"), integer("Challenge", "Multiplier")};
-    if (constants.sliceStart < 1)
-        fail("Challenge", "SliceStart", "must be 1 or more in");
-    if (constants.multiplier < 1)
-        fail("Challenge", "Multiplier", "must be 1 or more in");
-    return constants;
-}
-
-platform::DriveMap Settings::driveMap() const
-{
-    platform::DriveMap map;
-    const auto letterOf = [this](const std::string& section, const std::string& key) {
-        if (key.size() != 1 || !((key[0] >= 'a' && key[0] <= 'z')))
-            fail(section, key, "is not a drive letter in");
-        return key[0];
-    };
-    if (const auto drives = values_.find("drives"); drives != values_.end())
-        for (const auto& [key, folder] : drives->second) {
-            if (folder.empty() || !std::filesystem::path(folder).is_absolute())
-                fail("Drives", key, "must name an absolute host folder in");
-            map.map(letterOf("Drives", key), folder);
-        }
-    if (const auto types = values_.find("drivetypes"); types != values_.end())
-        for (const auto& [key, name] : types->second) {
-            const std::optional<platform::DriveType> type = platform::parseDriveType(name);
-            if (!type)
-                fail("DriveTypes", key, "must be fixed, removable, network or cdrom in");
-            const char letter = letterOf("DriveTypes", key);
-            if (!map.find(letter))
-                fail("DriveTypes", key, "names a drive that [Drives] does not map in");
-            map.setType(letter, *type);
-        }
-    return map;
+    return readSettings(std::move(ini.values), path, true);
 }
 
 std::string toHex(const std::string& bytes)

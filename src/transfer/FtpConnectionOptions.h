@@ -5,7 +5,6 @@
 
 #include "net/EventLoop.h"
 #include "net/FtpSettings.h"
-#include "settings/Settings.h"
 
 namespace qvn::transfer {
 
@@ -17,12 +16,5 @@ struct FtpConnectionOptions {
     net::Timeouts timeouts = {};
     std::string logPath = {}; // host path of the transfer log; empty: no log
 };
-
-// [Connection] FtpPort (1 to 65535, default 21), FtpTls ("none", the
-// default, or "explicit"), ConnectTimeout (seconds, default 30) and
-// IdleTimeout (seconds without a byte or a reply, default 120; 0 waits
-// without limit for both); the transfer log at its default place. A
-// malformed value raises SettingsError naming the setting.
-FtpConnectionOptions ftpConnectionOptions(const settings::Settings& settings);
 
 } // namespace qvn::transfer

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include "app/FtpConnection.h"
 #include "ui/RichText.h"
 #include "win32/CommandGate.h"
 #include "win32/ControlIds.h"
@@ -39,7 +40,7 @@ void initialiseControls()
 TFUploadDownload::TFUploadDownload(Win32UiServices& ui, const settings::Settings& settings, HWND owner)
     : ui_(ui),
       settings_(settings),
-      FTPClient(ui, transfer::ftpConnectionOptions(settings), [this](const std::vector<std::string>& names) {
+      FTPClient(ui, app::ftpConnectionOptions(settings.connection), [this](const std::vector<std::string>& names) {
           for (const std::string& name : names)
               ::SendMessageW(DirectoryListBox1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
       })
@@ -88,7 +89,7 @@ void TFUploadDownload::Button1Click()
 
 void TFUploadDownload::Button2Click()
 {
-    app::transfer_form::downloadSecondAccount(settings_, FTPClient);
+    app::transfer_form::downloadSecondAccount(settings_.scramble, settings_.secondAccount, FTPClient);
 }
 
 void TFUploadDownload::Button3Click()
@@ -98,12 +99,12 @@ void TFUploadDownload::Button3Click()
 
 void TFUploadDownload::Button4Click()
 {
-    app::transfer_form::fetchVersionFile(settings_, *this);
+    app::transfer_form::fetchVersionFile(settings_.web, *this);
 }
 
 void TFUploadDownload::Button5Click()
 {
-    app::transfer_form::fetchTaxAuthorityArchive(settings_);
+    app::transfer_form::fetchTaxAuthorityArchive(settings_.web);
 }
 
 void TFUploadDownload::Button6Click()

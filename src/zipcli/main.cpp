@@ -160,7 +160,7 @@ int main(int argc, char** argv)
     InterruptibleUi ui("qvnzip", std::cin, std::cout, std::cerr, qvn::ui::standardInputIsTerminal());
     std::ostream* rateReport = qvn::platform::isTerminal(qvn::platform::StandardStream::Error) ? &std::cerr : nullptr;
     try {
-        qvn::platform::setDriveMap(qvn::settings::Settings::load(qvn::settings::Settings::locate(config)).driveMap());
+        qvn::platform::setDriveMap(*qvn::settings::Settings::load(qvn::settings::Settings::locate(config)).drives);
         const std::string archiveText = pathTextOfArgument(archive);
         TypedNames& typed = ui.typedNames();
         typed.add(archiveText, archive);

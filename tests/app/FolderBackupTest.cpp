@@ -288,7 +288,7 @@ protected:
 
 TEST_F(TestFolderRestore, TheTestFolderIsArchivedWithThePassword)
 {
-    archiveTestFolder(ui, settings);
+    archiveTestFolder(ui, {settings.scramble, settings.archive});
     zip::TZip zip(ui);
     zip.OpenZipFile(archive);
     ASSERT_FALSE(zip.FileInfos.empty());
@@ -301,14 +301,14 @@ TEST_F(TestFolderRestore, TheTestFolderIsArchivedWithThePassword)
 
 TEST_F(TestFolderRestore, RestoreKeepsACopyThenRestoresAndDeletesTheArchive)
 {
-    archiveTestFolder(ui, settings);
+    archiveTestFolder(ui, {settings.scramble, settings.archive});
     test::TempDrive::writeFile(d + "/ProjQLM/tzip/test2021/viza/viza.txt", "changed later");
     fs::remove(d + "/ProjQLM/tzip/test2021/viza/sub/deep.txt");
     // The restore overwrites only files older than the archived ones.
     fs::last_write_time(d + "/ProjQLM/tzip/test2021/viza/viza.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
 
     const auto changedAt = fs::last_write_time(d + "/ProjQLM/tzip/test2021/viza/viza.txt");
-    restoreTestFolder(ui, settings, march7);
+    restoreTestFolder(ui, {settings.scramble, settings.archive}, march7);
     const std::string copy = d + "/ProjQLM/tzip/test2021/viza_old2021030795";
     EXPECT_EQ(test::TempDrive::readFile(copy + "/viza.txt"), "changed later");
     EXPECT_EQ(fs::last_write_time(copy + "/viza.txt"), changedAt) << "the copy keeps the file's time";
@@ -320,7 +320,7 @@ TEST_F(TestFolderRestore, RestoreKeepsACopyThenRestoresAndDeletesTheArchive)
 
 TEST_F(TestFolderRestore, RestoreWithAWrongPasswordKeepsTheArchive)
 {
-    archiveTestFolder(ui, settings);
+    archiveTestFolder(ui, {settings.scramble, settings.archive});
     // The backup leaves no process in the folder it archived: Windows
     // removes no folder that is a process's current folder.
     fs::remove_all(d + "/ProjQLM/tzip/test2021/viza");
@@ -348,9 +348,9 @@ TEST_F(TestFolderRestore, BackupsAndTheRestoreLeaveTheCurrentDirectoryAsItWas)
     Panel panel({{"D:\\Merovan"}, {"D:\\Missing"}});
     backUpTickedFolders(ui, panel);
     EXPECT_EQ(platform::getCurrentDir(), "D:\\zZipBackup") << "after the backup loop";
-    archiveTestFolder(ui, settings);
+    archiveTestFolder(ui, {settings.scramble, settings.archive});
     EXPECT_EQ(platform::getCurrentDir(), "D:\\zZipBackup") << "after the test folder's backup";
-    restoreTestFolder(ui, settings, march7);
+    restoreTestFolder(ui, {settings.scramble, settings.archive}, march7);
     EXPECT_EQ(platform::getCurrentDir(), "D:\\zZipBackup") << "after the restore";
 }
 

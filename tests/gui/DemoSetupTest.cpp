@@ -47,7 +47,7 @@ protected:
         servers = test::startDemoServers(demo);
         EXPECT_EQ(test::writeDemoSettings(demo, servers->ports().at(0), servers->ports().at(1)), 0);
         settings = settings::Settings::load(demo + "/qvnlink.ini");
-        platform::setDriveMap(settings.driveMap());
+        platform::setDriveMap(*settings.drives);
     }
 
     std::string vendorFtp() const { return demo + "/servers/vendor-ftp/qvn"; }

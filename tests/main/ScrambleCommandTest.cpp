@@ -27,7 +27,7 @@ TEST(ScrambleCommand, PrintsTheStoredFormThatDescramblesBack)
     const settings::Settings settings = settings::Settings::parse("[Connection]\nFtpPassword = " + stored +
                                                                       "\n[Scramble]\nKey = 4660\nMultiplier = 31\nAddend = 7\n",
                                                                   config);
-    EXPECT_EQ(app::descrambledSetting(settings, "Connection", "FtpPassword"), "s3cret;pass");
+    EXPECT_EQ(app::descrambled(settings.scramble, settings.connection.password), "s3cret;pass");
 }
 
 TEST(ScrambleCommand, MissingConstantsAreNamed)

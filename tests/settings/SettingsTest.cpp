@@ -28,29 +28,29 @@ d = Removable
 TEST(Settings, SectionsAndKeysIgnoreCase)
 {
     const Settings settings = Settings::parse(sample, "/etc/q.ini");
-    EXPECT_EQ(settings.find("Connection", "FtpHost"), "3132");
-    EXPECT_EQ(settings.scrambled("Connection", "FtpHost"), "12");
-    EXPECT_EQ(settings.integer("Connection", "FtpPort", 21), 2121);
-    EXPECT_EQ(settings.integer("Connection", "Missing", 21), 21);
-    const ScrambleConstants scramble = settings.scrambleConstants();
+    EXPECT_EQ(settings.connection.host->bytes, "12");
+    EXPECT_EQ(*settings.connection.port, 2121);
+    EXPECT_EQ(*Settings::parse("", "/etc/q.ini").connection.port, 21);
+    const ScrambleConstants& scramble = *settings.scramble;
     EXPECT_EQ(scramble.key, 4660);
     EXPECT_EQ(scramble.addend, 7);
-    EXPECT_EQ(settings.challengeConstants().sliceStart, 2);
+    EXPECT_EQ(settings.challenge->sliceStart, 2);
 }
 
+// A bad value is named only when a command asks for it; the rest of the file
+// stays usable.
 TEST(Settings, ProblemsNameTheSettingAndTheFile)
 {
-    const Settings settings = Settings::parse(sample + std::string("[Archive]\nPassword = 3G\n[Odd]\nNumber = 0x10\n"),
-                                              "/etc/q.ini");
+    const Settings settings = Settings::parse(sample + std::string("[Archive]\nPassword = 3G\n"), "/etc/q.ini");
+    const Settings oddChallenge = Settings::parse("[Challenge]\nSliceStart = 0x10\nMultiplier = 3\n", "/etc/q.ini");
     const struct {
         std::function<void()> use;
         const char* message;
     } cases[] = {
-        {[&] { settings.text("Connection", "FtpUser"); },
-         "The setting [Connection] FtpUser is missing from /etc/q.ini."},
-        {[&] { settings.scrambled("Archive", "Password"); },
-         "The setting [Archive] Password is not hex text in /etc/q.ini."},
-        {[&] { settings.integer("Odd", "Number"); }, "The setting [Odd] Number is not a whole number in /etc/q.ini."},
+        {[&] { *settings.connection.user; }, "The setting [Connection] FtpUser is missing from /etc/q.ini."},
+        {[&] { *settings.archive.password; }, "The setting [Archive] Password is not hex text in /etc/q.ini."},
+        {[&] { *oddChallenge.challenge; },
+         "The setting [Challenge] SliceStart is not a whole number in /etc/q.ini."},
     };
     for (const auto& c : cases) {
         try {
@@ -60,11 +60,12 @@ TEST(Settings, ProblemsNameTheSettingAndTheFile)
             EXPECT_STREQ(error.what(), c.message);
         }
     }
+    EXPECT_EQ(settings.connection.host->bytes, "12");
 }
 
 TEST(Settings, DriveMapComesFromTheFile)
 {
-    const platform::DriveMap map = Settings::parse(sample, "/etc/q.ini").driveMap();
+    const platform::DriveMap map = *Settings::parse(sample, "/etc/q.ini").drives;
     ASSERT_NE(map.find('C'), nullptr);
     EXPECT_EQ(map.find('c')->hostRoot, "/srv/c");
     EXPECT_EQ(map.find('D')->type, platform::DriveType::Removable);
@@ -74,10 +75,10 @@ TEST(Settings, DriveMapComesFromTheFile)
 
 TEST(Settings, RefusesBadDriveEntries)
 {
-    EXPECT_THROW(Settings::parse("[Drives]\nCC = /x\n", "f").driveMap(), SettingsError);
-    EXPECT_THROW(Settings::parse("[Drives]\nC = relative\n", "f").driveMap(), SettingsError);
-    EXPECT_THROW(Settings::parse("[Drives]\nC = /x\n[DriveTypes]\nC = floppy\n", "f").driveMap(), SettingsError);
-    EXPECT_THROW(Settings::parse("[DriveTypes]\nE = fixed\n", "f").driveMap(), SettingsError);
+    EXPECT_THROW(*Settings::parse("[Drives]\nCC = /x\n", "f").drives, SettingsError);
+    EXPECT_THROW(*Settings::parse("[Drives]\nC = relative\n", "f").drives, SettingsError);
+    EXPECT_THROW(*Settings::parse("[Drives]\nC = /x\n[DriveTypes]\nC = floppy\n", "f").drives, SettingsError);
+    EXPECT_THROW(*Settings::parse("[DriveTypes]\nE = fixed\n", "f").drives, SettingsError);
 }
 
 TEST(Settings, FileOthersCanReadOrChangeIsRefused)
@@ -102,8 +103,8 @@ TEST(Settings, FileOthersCanReadOrChangeIsRefused)
     }
     ::chmod(path.c_str(), 0600);
     const Settings settings = Settings::load(path);
-    EXPECT_TRUE(settings.fileExists());
-    EXPECT_EQ(settings.find("Challenge", "Multiplier"), "3");
+    EXPECT_TRUE(settings.fileExists);
+    EXPECT_EQ(settings.challenge->multiplier, 3);
 }
 
 TEST(Settings, MissingFileGivesEmptySettingsThatSayTheFileIsMissing)
@@ -111,9 +112,9 @@ TEST(Settings, MissingFileGivesEmptySettingsThatSayTheFileIsMissing)
     test::TempDrive temp;
     const std::string path = temp.root() + "/none.ini";
     const Settings settings = Settings::load(path);
-    EXPECT_FALSE(settings.fileExists());
+    EXPECT_FALSE(settings.fileExists);
     try {
-        settings.text("Connection", "FtpHost");
+        *settings.connection.host;
         FAIL() << "a value from a missing file";
     } catch (const SettingsError& error) {
         EXPECT_STREQ(error.what(), ("The settings file " + path +

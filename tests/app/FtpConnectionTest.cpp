@@ -1,13 +1,13 @@
-#include "transfer/FtpConnectionOptions.h"
+#include "app/FtpConnection.h"
 
 #include <gtest/gtest.h>
 
-namespace qvn::transfer {
+namespace qvn::app {
 namespace {
 
-FtpConnectionOptions optionsOf(const std::string& ini)
+transfer::FtpConnectionOptions optionsOf(const std::string& ini)
 {
-    return ftpConnectionOptions(settings::Settings::parse(ini, "/etc/qvnlink.ini"));
+    return ftpConnectionOptions(settings::Settings::parse(ini, "/etc/qvnlink.ini").connection);
 }
 
 TEST(FtpConnectionOptions, PortAndTlsWithTheirDefaults)
@@ -71,4 +71,4 @@ TEST(FtpConnectionOptions, MalformedValuesAreRefused)
 }
 
 } // namespace
-} // namespace qvn::transfer
+} // namespace qvn::app
