@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "HostFiles.h"
-#include "engines/format/DosTime.h"
+#include "zipformat/DosTime.h"
 
 namespace qvn::engines {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engines/format/NameEncoding.h"
-#include "engines/format/ZipFormat.h"
+#include "zipformat/NameEncoding.h"
+#include "zipformat/ZipFormat.h"
 
 // The entries of an archive as the engines work with them, in and out of the
 // stored records (whose codec is shared with the archive component), with

@@ -16,7 +16,7 @@
 #include <cerrno>
 
 #include "EngineError.h"
-#include "engines/format/NameEncoding.h"
+#include "zipformat/NameEncoding.h"
 #include "platform/windows/Win32Error.h"
 
 namespace qvn::engines::host {
