@@ -65,7 +65,7 @@ struct EntryInfo {
     std::time_t modified() const;
     // The name as the core's text (UTF-8), as readers that follow the
     // format take it: see zipformat::entryNameText and
-    // host::textOfNameBytes.
+    // textOfNameBytes.
     std::string nameText() const;
 };
 
