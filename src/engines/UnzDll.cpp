@@ -5,7 +5,6 @@
 #include "core/BlockTexts.h"
 #include "core/EngineError.h"
 #include "core/ExtractRun.h"
-#include "core/HostFiles.h"
 #include "core/RunGuard.h"
 #include "engines/EngineAbi.h"
 
@@ -25,7 +24,7 @@ ExtractOptions optionsOf(const TUnzExecParams& p)
     o.password = optionalText(p.password);
     for (std::int32_t i = 0; p.specs && i < p.specCount; ++i)
         if (auto member = optionalText(p.specs[i].fileSpec))
-            o.members.push_back(host::fromBlockText(*member));
+            o.members.push_back(fromBlockText(*member));
     o.passwordTries = p.passwordTries;
     o.neverOverwrite = p.neverOverwrite != 0;
     o.verifyCrc = p.verifyCrc != 0;

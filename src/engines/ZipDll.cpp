@@ -8,7 +8,6 @@
 #include "core/Deflate.h"
 #include "core/EngineError.h"
 #include "core/EntryNames.h"
-#include "core/HostFiles.h"
 #include "core/RunGuard.h"
 #include "engines/EngineAbi.h"
 
@@ -29,8 +28,8 @@ AddSpec specOf(const TZipFileSpec& raw)
     std::string folder = cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
 
     AddSpec spec;
-    spec.text = host::fromBlockText(text);
-    spec.pattern = host::fromBlockText(cut == std::string::npos ? full : full.substr(cut + 1));
+    spec.text = fromBlockText(text);
+    spec.pattern = fromBlockText(cut == std::string::npos ? full : full.substr(cut + 1));
     if (spec.pattern.empty())
         spec.pattern = "*.*";
     try {
@@ -39,7 +38,7 @@ AddSpec specOf(const TZipFileSpec& raw)
         spec.hostFolder.clear(); // nothing to find there: reported as no match
     }
     bool underBase = !base.empty() && folder.size() >= base.size() && sameName(folder.substr(0, base.size()), base);
-    std::string stored = storedNameOf(host::fromBlockText(underBase ? folder.substr(base.size()) : folder));
+    std::string stored = storedNameOf(fromBlockText(underBase ? folder.substr(base.size()) : folder));
     spec.storedPrefix = stored.empty() ? stored : stored + "/";
     spec.recurse = raw.recurse != 0;
     if (raw.encrypt != 0)

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "engines/format/DosTime.h"
+#include "zipformat/DosTime.h"
 #include "platform/FileSearch.h"
 #include "zip/EngineRun.h"
 #include "zip/Messages.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engines/format/ZipFormat.h"
+#include "zipformat/ZipFormat.h"
 #include "zip/Checked.h"
 #include "zip/Format.h"
 #include "zip/Messages.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engines/format/ZipFormat.h"
+#include "zipformat/ZipFormat.h"
 #include "platform/File.h"
 
 namespace qvn::zip {

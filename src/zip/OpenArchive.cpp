@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <string>
 
-#include "engines/format/ZipFormat.h"
+#include "zipformat/ZipFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "zip/Checked.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engines/format/NameEncoding.h"
-#include "engines/format/ZipFormat.h"
+#include "zipformat/NameEncoding.h"
+#include "zipformat/ZipFormat.h"
 
 // The two records of the archive component: the end-of-central-directory
 // information of the open archive and one central-directory entry.

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "engines/format/DosTime.h"
+#include "zipformat/DosTime.h"
 #include "zip/TZip.h"
 
 namespace qvn::zipcli {

@@ -4,7 +4,7 @@
 
 #include "Deflate.h"
 #include "EngineError.h"
-#include "HostFiles.h"
+#include "HostIo.h"
 #include "PkCrypto.h"
 #include "ZipRecords.h"
 #include "engines/EngineAbi.h"

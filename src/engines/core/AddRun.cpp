@@ -11,7 +11,7 @@
 #include "DosTime.h"
 #include "EngineError.h"
 #include "EntryNames.h"
-#include "HostFiles.h"
+#include "HostIo.h"
 #include "FileGatherer.h"
 #include "PkCrypto.h"
 #include "ZipDirectory.h"

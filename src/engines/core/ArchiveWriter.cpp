@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "EngineError.h"
-#include "HostFiles.h"
+#include "HostIo.h"
 
 namespace qvn::engines {
 

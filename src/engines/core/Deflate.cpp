@@ -4,7 +4,7 @@
 #include <array>
 #include <new>
 
-#include "engines/format/ZipFormat.h"
+#include "zipformat/ZipFormat.h"
 
 namespace qvn::engines {
 

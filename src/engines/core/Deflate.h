@@ -13,8 +13,8 @@
 
 // Raw deflate (ZIP method 8): whole buffers and the chunks of large files,
 // streaming inflate through zlib, and CRC-32. The whole-buffer codec and the
-// CRC come from libdeflate on Linux (BufferDeflate.cpp) and from zlib on
-// Windows (windows/BufferDeflate.cpp), which has no libdeflate.
+// CRC come from libdeflate on Linux (backends/Libdeflate.cpp) and from zlib on
+// Windows (backends/Zlib.cpp), which has no libdeflate.
 namespace qvn::engines {
 
 std::uint32_t crc32Of(std::uint32_t crc, const void* data, std::size_t size);

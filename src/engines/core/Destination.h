@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "HostFiles.h"
+#include "HostIo.h"
 
 namespace qvn::engines {
 

@@ -4,7 +4,7 @@
 
 #include "Deflate.h"
 #include "EngineError.h"
-#include "HostFiles.h"
+#include "HostIo.h"
 #include "PkCrypto.h"
 #include "WinZipAes.h"
 #include "ZipDirectory.h"

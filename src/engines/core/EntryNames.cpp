@@ -1,6 +1,6 @@
 #include "EntryNames.h"
 
-#include "HostFiles.h"
+#include "HostIo.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Deflate.h"
-#include "Fd.h"
+#include "HostIo.h"
 #include "PkCrypto.h"
 
 namespace qvn::engines {

@@ -13,7 +13,7 @@
 #include "EngineError.h"
 #include "EntryExtractor.h"
 #include "EntryNames.h"
-#include "HostFiles.h"
+#include "HostIo.h"
 #include "Notice.h"
 #include "WorkerPool.h"
 #include "ZipDirectory.h"

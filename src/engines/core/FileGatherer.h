@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AddJob.h"
-#include "HostFiles.h"
+#include "HostIo.h"
 
 namespace qvn::engines {
 

@@ -2,7 +2,7 @@
 
 
 #include "EngineError.h"
-#include "HostFiles.h"
+#include "HostIo.h"
 
 namespace qvn::engines {
 
@@ -76,7 +76,7 @@ EncryptionHeader makeEncryptionHeader(PkKeys& keys, std::uint8_t checkByte)
 {
     EncryptionHeader header{};
     try {
-        host::randomBytes(header.data(), header.size() - 1);
+        randomBytes(header.data(), header.size() - 1);
     } catch (const IoError& e) {
         throw IoError("no random data for the encryption header", e.systemCode());
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "EngineError.h"
-#include "HostFiles.h"
+#include "BlockTexts.h"
 
 namespace qvn::engines {
 
@@ -25,7 +25,7 @@ TZEDCallbackInfo Reporter::send(std::uint32_t code, std::uint32_t flags, std::in
     info.messageCode = code;
     info.flags = flags;
     info.value = value;
-    const std::string blockText = host::toBlockText(text);
+    const std::string blockText = toBlockText(text);
     std::size_t n = std::min(blockText.size(), sizeof info.text - 1);
     if (n > 0)
         std::memcpy(info.text, blockText.data(), n);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "EngineError.h"
-#include "HostFiles.h"
+#include "HostIo.h"
 
 namespace qvn::engines {
 
@@ -13,7 +13,7 @@ namespace {
 std::string randomSuffix()
 {
     unsigned char bytes[6] = {};
-    host::randomBytes(bytes, sizeof bytes);
+    randomBytes(bytes, sizeof bytes);
     char text[13] = {};
     for (std::size_t i = 0; i < sizeof bytes; ++i)
         std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Fd.h"
+#include "HostIo.h"
 
 namespace qvn::engines {
 

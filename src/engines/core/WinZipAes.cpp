@@ -4,7 +4,7 @@
 
 #include "AesPrimitives.h"
 #include "ZipRecords.h"
-#include "engines/format/ZipFormat.h"
+#include "zipformat/ZipFormat.h"
 
 namespace qvn::engines {
 

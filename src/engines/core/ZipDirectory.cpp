@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "EngineError.h"
-#include "Fd.h"
+#include "HostIo.h"
 
 namespace qvn::engines {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "HostFiles.h"
-#include "engines/format/DosTime.h"
+#include "BlockTexts.h"
+#include "zipformat/DosTime.h"
 
 namespace qvn::engines {
 
@@ -83,7 +83,7 @@ std::time_t EntryInfo::modified() const
 
 std::string EntryInfo::nameText() const
 {
-    return host::textOfNameBytes(zipformat::entryNameText(name, flags, versionMadeBy));
+    return textOfNameBytes(zipformat::entryNameText(name, flags, versionMadeBy));
 }
 
 EntryInfo entryOf(const zipformat::CentralEntry& stored)

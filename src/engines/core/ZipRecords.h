@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engines/format/NameEncoding.h"
-#include "engines/format/ZipFormat.h"
+#include "zipformat/NameEncoding.h"
+#include "zipformat/ZipFormat.h"
 
 // The entries of an archive as the engines work with them, in and out of the
 // stored records (whose codec is shared with the archive component), with
@@ -65,7 +65,7 @@ struct EntryInfo {
     std::time_t modified() const;
     // The name as the core's text (UTF-8), as readers that follow the
     // format take it: see zipformat::entryNameText and
-    // host::textOfNameBytes.
+    // textOfNameBytes.
     std::string nameText() const;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/FileSystem.h"
 
 #include <windows.h>
-#include <bcrypt.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/File.h"
 #include "platform/FileSearch.h"
+#include "platform/HostFiles.h"
 #include "platform/HostSystem.h"
 #include "platform/windows/Win32Error.h"
 
@@ -46,8 +46,8 @@ std::string randomNameCharacters()
 {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[6] = {};
-    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-        throw FileError("No random data for a temporary file name", EIO);
+    if (!host::randomBytes(bytes, sizeof bytes))
+        throw FileError("No random data for a temporary file name", errno);
     std::string text;
     for (const unsigned char byte : bytes)
         text += alphabet[byte % (sizeof alphabet - 1)];

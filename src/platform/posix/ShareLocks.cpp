@@ -1,4 +1,4 @@
-#include "platform/ShareLocks.h"
+#include "platform/posix/ShareLocks.h"
 
 #include <fcntl.h>
 

@@ -8,14 +8,32 @@
 #include <utility>
 #include <vector>
 
-#include "Fd.h"
+// The low-level file layer under the platform's own files and the engine
+// core: host paths (UTF-8), descriptors of the C run-time, errno values. One
+// implementation per host system (posix/HostFiles.cpp, windows/HostFiles.cpp).
+// A folder is held open as an Fd, and files are named relative to an open
+// folder, so a folder cannot be swapped for a link beneath a run. Failures
+// return an invalid Fd, false or an errno value; the caller says what failed.
+namespace qvn::platform::host {
 
-// The engine core's few file-system calls, one implementation per host system
-// (HostFiles.cpp for Linux, windows/HostFiles.cpp for Windows). A folder is
-// held open as an Fd, and files are named relative to an open folder, so a
-// folder cannot be swapped for a link beneath a run. Failures return an
-// invalid Fd, false or an errno value; the caller says what failed.
-namespace qvn::engines::host {
+// An open host file descriptor, closed when the object goes.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) noexcept : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+
+    int get() const noexcept { return fd_; }
+    bool valid() const noexcept { return fd_ >= 0; }
+    int release() noexcept;
+
+private:
+    int fd_ = -1;
+};
 
 enum class Kind { File, Folder, Link, Other };
 
@@ -28,16 +46,11 @@ struct Status {
     std::uint64_t inode = 0;
 };
 
-// The core's texts (host paths, the names of files and entries) are UTF-8;
-// the texts of the blocks and callback records are the system's 8-bit texts:
-// UTF-8 on Linux, the ANSI code page on Windows.
-std::string fromBlockText(std::string_view text);
-std::string toBlockText(std::string_view text);
-// Bytes that name a file without saying their encoding (a name listed by
-// Linux, an entry's name stored without the UTF-8 flag) as text: as they
-// are where the host takes any bytes, or they are valid UTF-8; else, on
-// Windows, in the ANSI code page.
-std::string textOfNameBytes(std::string bytes);
+// Host paths and names here are UTF-8; the system's 8-bit texts (the narrow
+// calls' paths, the texts of the engines' blocks) are UTF-8 on Linux and the
+// ANSI code page on Windows.
+std::string fromSystemText(std::string_view text);
+std::string toSystemText(std::string_view text);
 // The length of a name or path as the host counts it against its limits:
 // bytes on Linux, UTF-16 units on Windows.
 std::size_t hostLength(std::string_view text);
@@ -81,7 +94,7 @@ std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset)
 std::int64_t writeAt(int fd, const void* buffer, std::size_t size, std::int64_t offset);
 int close(int fd); // 0 or errno
 
-// Bytes from the system's random source; raises IoError when it has none.
-void randomBytes(void* data, std::size_t size);
+// Fills data from the system's random source; false with errno set when it has none.
+bool randomBytes(void* data, std::size_t size);
 
-} // namespace qvn::engines::host
+} // namespace qvn::platform::host

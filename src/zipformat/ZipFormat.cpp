@@ -1,4 +1,4 @@
-#include "engines/format/ZipFormat.h"
+#include "zipformat/ZipFormat.h"
 
 #include <algorithm>
 

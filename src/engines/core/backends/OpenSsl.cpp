@@ -1,3 +1,4 @@
+// WinZip AES's cryptography through OpenSSL.
 #include "AesPrimitives.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-#include "engines/format/DosTime.h"
+#include "zipformat/DosTime.h"
 
 namespace qvn::zipformat {
 

@@ -1,33 +1,10 @@
-#include "Fd.h"
+#include "HostIo.h"
 
 #include <cerrno>
 
 #include "EngineError.h"
-#include "HostFiles.h"
 
 namespace qvn::engines {
-
-Fd& Fd::operator=(Fd&& other) noexcept
-{
-    if (this != &other) {
-        Fd old(release());
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-Fd::~Fd()
-{
-    if (fd_ >= 0)
-        host::close(fd_);
-}
-
-int Fd::release() noexcept
-{
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
 
 std::size_t preadFull(int fd, void* buffer, std::size_t size, std::int64_t offset)
 {
@@ -58,6 +35,12 @@ void pwriteAll(int fd, const void* buffer, std::size_t size, std::int64_t offset
             throw IoError("write failed", errno);
         done += static_cast<std::size_t>(n);
     }
+}
+
+void randomBytes(void* data, std::size_t size)
+{
+    if (!host::randomBytes(data, size))
+        throw IoError("no random data", errno);
 }
 
 } // namespace qvn::engines

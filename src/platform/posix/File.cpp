@@ -10,7 +10,7 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/HostSystem.h"
-#include "platform/ShareLocks.h"
+#include "platform/posix/ShareLocks.h"
 
 namespace qvn::platform {
 

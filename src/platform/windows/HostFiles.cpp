@@ -1,11 +1,10 @@
-// The engine core's file-system calls on Windows. A folder is held open as a
+// The low-level file layer on Windows. A folder is held open as a
 // descriptor of the C run-time over a folder handle that shares neither
 // renaming nor deleting, so the folder stays where it is while the run names
 // files below it by its path. Host paths and names are UTF-8 here, and every
 // call goes through the system's wide-character API: a name outside the
-// ANSI code page is listed, read and written as it is. The texts of blocks
-// and callback records stay in the ANSI code page.
-#include "HostFiles.h"
+// ANSI code page is listed, read and written as it is.
+#include "platform/HostFiles.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -15,11 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "EngineError.h"
-#include "engines/format/NameEncoding.h"
 #include "platform/windows/Win32Error.h"
 
-namespace qvn::engines::host {
+namespace qvn::platform::host {
 
 namespace {
 
@@ -62,15 +59,10 @@ HANDLE handleOf(int fd)
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
-int lastErrno()
-{
-    return platform::detail::lastErrno();
-}
-
 // errno from the last Win32 error, returned; -1 for the callers that return it.
 int failWithLastError()
 {
-    errno = lastErrno();
+    errno = detail::lastErrno();
     return -1;
 }
 
@@ -172,24 +164,19 @@ DWORD oneCall(std::size_t size)
 
 int zeroOrLastErrno(BOOL ok)
 {
-    return ok ? 0 : lastErrno();
+    return ok ? 0 : detail::lastErrno();
 }
 
 } // namespace
 
-std::string fromBlockText(std::string_view text)
+std::string fromSystemText(std::string_view text)
 {
     return narrowOf(wideOf(text, CP_ACP), CP_UTF8);
 }
 
-std::string toBlockText(std::string_view text)
+std::string toSystemText(std::string_view text)
 {
     return narrowOf(wideOf(text, CP_UTF8), CP_ACP);
-}
-
-std::string textOfNameBytes(std::string bytes)
-{
-    return zipformat::isValidUtf8(bytes) ? bytes : fromBlockText(bytes);
 }
 
 std::size_t hostLength(std::string_view text)
@@ -335,7 +322,7 @@ std::optional<std::vector<std::string>> listFolder(const std::string& hostPath)
     const DWORD ended = ::GetLastError();
     ::FindClose(search);
     if (ended != ERROR_NO_MORE_FILES) {
-        errno = platform::detail::errnoOfWin32(ended);
+        errno = detail::errnoOfWin32(ended);
         return std::nullopt;
     }
     return names;
@@ -351,7 +338,7 @@ int setMode(const Fd& file, unsigned mode)
     FILE_BASIC_INFO info{};
     const HANDLE handle = handleOf(file.get());
     if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info))
-        return lastErrno();
+        return detail::lastErrno();
     info.FileAttributes = (mode & 0200) ? (info.FileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY})
                                         : (info.FileAttributes | FILE_ATTRIBUTE_READONLY);
     if (info.FileAttributes == 0)
@@ -370,7 +357,7 @@ int setModified(const std::string& hostPath, std::time_t when)
     const HANDLE handle = ::CreateFileW(w(hostPath).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return lastErrno();
+        return detail::lastErrno();
     const FILETIME time = fileTimeOf(when);
     const int rc = zeroOrLastErrno(::SetFileTime(handle, nullptr, nullptr, &time));
     ::CloseHandle(handle);
@@ -410,11 +397,13 @@ int close(int fd)
     return ::_close(fd) == 0 ? 0 : errno;
 }
 
-void randomBytes(void* data, std::size_t size)
+bool randomBytes(void* data, std::size_t size)
 {
-    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, static_cast<PUCHAR>(data), static_cast<ULONG>(size),
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-        throw IoError("no random data", EIO);
+    if (BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, static_cast<PUCHAR>(data), static_cast<ULONG>(size),
+                                         BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        return true;
+    errno = EIO;
+    return false;
 }
 
-} // namespace qvn::engines::host
+} // namespace qvn::platform::host

@@ -1,4 +1,4 @@
-#include "engines/format/NameEncoding.h"
+#include "zipformat/NameEncoding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "HostFiles.h"
+#include "platform/HostFiles.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "EngineError.h"
-
-namespace qvn::engines::host {
+namespace qvn::platform::host {
 
 namespace {
 
@@ -35,19 +33,14 @@ int zeroOrErrno(int rc)
 
 } // namespace
 
-std::string fromBlockText(std::string_view text)
+std::string fromSystemText(std::string_view text)
 {
     return std::string(text);
 }
 
-std::string toBlockText(std::string_view text)
+std::string toSystemText(std::string_view text)
 {
     return std::string(text);
-}
-
-std::string textOfNameBytes(std::string bytes)
-{
-    return bytes;
 }
 
 std::size_t hostLength(std::string_view text)
@@ -189,18 +182,19 @@ int close(int fd)
     return zeroOrErrno(::close(fd));
 }
 
-void randomBytes(void* data, std::size_t size)
+bool randomBytes(void* data, std::size_t size)
 {
     auto* bytes = static_cast<unsigned char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = ::getrandom(bytes + done, size - done, 0);
+        const ssize_t n = ::getrandom(bytes + done, size - done, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw IoError("no random data", errno);
+            return false;
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
-} // namespace qvn::engines::host
+} // namespace qvn::platform::host

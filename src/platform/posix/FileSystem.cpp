@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +14,9 @@
 
 #include "platform/Error.h"
 #include "platform/File.h"
+#include "platform/HostFiles.h"
 #include "platform/PathComponents.h"
-#include "platform/ShareLocks.h"
+#include "platform/posix/ShareLocks.h"
 
 namespace qvn::platform {
 
@@ -169,14 +169,12 @@ bool syncFolder(std::string_view pathText)
     const std::optional<std::string> host = hostPathOf(pathText);
     if (!host)
         return refuseWith(ENOENT);
-    const int fd = ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const host::Fd folder = host::openFolder(*host);
+    if (!folder.valid())
         return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int code = errno;
-    ::close(fd);
+    const int code = host::sync(folder);
     errno = code;
-    return synced;
+    return code == 0;
 }
 
 std::string getCurrentDir()
@@ -197,24 +195,23 @@ bool setCurrentDir(std::string_view pathText)
 }
 
 struct CurrentDirGuard::Saved {
-    int folder; // open for the way back, even after a rename
+    host::Fd folder; // open for the way back, even after a rename
 };
 
 CurrentDirGuard::CurrentDirGuard()
 {
-    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0)
-        saved_ = std::make_unique<Saved>(Saved{folder});
+    host::Fd folder = host::openFolder(".");
+    if (folder.valid())
+        saved_ = std::make_unique<Saved>(Saved{std::move(folder)});
 }
 
 CurrentDirGuard::~CurrentDirGuard()
 {
-    if (!saved_)
-        return;
     // Nothing to report from a destructor: a folder that can no longer be
     // entered leaves the current directory where the scope left it.
-    [[maybe_unused]] const int entered = ::fchdir(saved_->folder);
-    ::close(saved_->folder);
+    if (saved_) {
+        [[maybe_unused]] const int entered = ::fchdir(saved_->folder.get());
+    }
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool failIfExists)
@@ -248,7 +245,7 @@ std::string createTempLink(std::string_view fileText, std::string_view prefix)
     constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6] = {};
-        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        if (!host::randomBytes(random, sizeof random))
             break;
         std::string name(prefix);
         for (const unsigned char byte : random)
