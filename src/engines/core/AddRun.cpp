@@ -8,7 +8,6 @@
 #include "AddPipeline.h"
 #include "ArchiveWriter.h"
 #include "Deflate.h"
-#include "DosTime.h"
 #include "EngineError.h"
 #include "EntryNames.h"
 #include "HostIo.h"
@@ -16,6 +15,7 @@
 #include "PkCrypto.h"
 #include "ZipDirectory.h"
 #include "engines/EngineAbi.h"
+#include "zipformat/DosTime.h"
 
 namespace qvn::engines {
 
@@ -99,7 +99,7 @@ bool isNewer(const AddItem& item, const EntryInfo& entry)
 {
     if (findExtendedTimestamp(entry.extra))
         return item.modified > entry.modified();
-    return toDosDateTime(item.modified) > entry.dosTime;
+    return zipformat::toDosDateTime(item.modified) > entry.dosTime;
 }
 
 // What happens to a gathered item given the old entry of the same name.
@@ -127,7 +127,7 @@ Choice choose(const AddItem& item, const EntryInfo* old, const AddOptions& optio
 // another time zone gives another).
 bool mayHoldSame(const AddItem& item, const EntryInfo& entry)
 {
-    const bool sameDosTime = toDosDateTime(item.modified) == entry.dosTime;
+    const bool sameDosTime = zipformat::toDosDateTime(item.modified) == entry.dosTime;
     const bool sameTime = findExtendedTimestamp(entry.extra) ? item.modified == entry.modified() : sameDosTime;
     const bool checkByTime = entry.encrypted() && (entry.flags & flag::Descriptor) != 0;
     return !item.directory && !entry.isDirectory() && item.size == entry.size && sameTime &&
@@ -142,7 +142,7 @@ EntryInfo newEntry(const AddItem& item)
     e.name = item.directory ? item.name + (item.name.ends_with('/') ? "" : "/") : item.name;
     if (zipformat::takesUtf8Flag(e.name))
         e.flags |= flag::Utf8;
-    e.dosTime = toDosDateTime(item.modified);
+    e.dosTime = zipformat::toDosDateTime(item.modified);
     e.extra = extendedTimestamp(item.modified);
     e.externalAttributes =
         externalAttributesOf(item.mode, item.directory);
