@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +60,23 @@ protected:
         return window.value_or(XCB_NONE);
     }
 
+    // Clicks a button until its command has started: on a loaded machine a
+    // window just framed may not take a click yet (the window manager still
+    // places or stacks it, or the program has not drawn it), and the click is
+    // lost. A further click does nothing once the command runs, since the
+    // command gate has disabled the button.
+    template <class Started>
+    static bool clickUntilStarted(xcb_window_t window, int x, int y, Started started)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitBound);
+        do {
+            test::x11::clickAt(window, x, y);
+            if (started())
+                return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
     test::TempDrive temp;
     std::string demo;
     std::unique_ptr<test::ServerProcess> servers;
@@ -71,8 +89,10 @@ TEST_F(ProgramEnds, WhenTheMainWindowIsClosedDuringATransfer)
     const auto program = start(true);
     const xcb_window_t main = waitForWindow("Form1");
     const xcb_window_t transferForm = waitForWindow("FUploadDownload");
-    test::x11::clickAt(transferForm, 618 + 30, 111 + 10); // its Download button
-    ASSERT_TRUE(proxy->waitFor("held RETR stall.bin")) << "the transfer never reached the stalled file";
+    // Its Download button.
+    ASSERT_TRUE(clickUntilStarted(transferForm, 618 + 30, 111 + 10, [&] {
+        return proxy->waitFor("held RETR stall.bin", std::chrono::seconds(5));
+    })) << "the transfer never reached the stalled file";
     test::x11::requestClose(main);
     const std::optional<int> status = program->wait(std::chrono::seconds(60));
     EXPECT_TRUE(status.has_value()) << "the program is still running";
@@ -97,8 +117,11 @@ TEST_F(ProgramEnds, WhenTheMainWindowIsClosedDuringABackup)
     }
     const auto program = start(false);
     const xcb_window_t main = waitForWindow("Form1");
-    test::x11::clickAt(main, 32 + 192 + 296, 272 + 8 + 28); // the panel's backup button
-    waitForWindow("qvnlink"); // the archive progress dialog
+    // The panel's backup button, until the archive progress dialog shows.
+    ASSERT_TRUE(clickUntilStarted(main, 32 + 192 + 296, 272 + 8 + 28, [] {
+        return QTest::qWaitFor([] { return test::x11::windowTitled("qvnlink").has_value(); }, 5000);
+    })) << "the backup never started";
+    waitForWindow("qvnlink");
     test::x11::requestClose(main);
     const std::optional<int> status = program->wait(std::chrono::seconds(120));
     EXPECT_TRUE(status.has_value()) << "the program is still running";
