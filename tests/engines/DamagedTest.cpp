@@ -81,6 +81,21 @@ TEST_F(Damaged, AnEntryInflatingBeyondItsSizeIsDamaged)
     EXPECT_LE(read(out_ + "\\bomb.txt").size(), 1000u);
 }
 
+TEST_F(Damaged, AnEncryptedEntryTooShortForItsHeaderIsSkippedWithoutTheQuestion)
+{
+    // a.txt marked as encrypted, its data cut to 5 bytes: too short for the
+    // 12-byte encryption header, so nothing of it can be written.
+    ASSERT_NO_FATAL_FAILURE(writePatchedArchive("for h, f in ((0, 6), (c, 8)):\n"
+                                                "    struct.pack_into('<H', d, h + f, 1)\n"
+                                                "    struct.pack_into('<II', d, h + f + 12, 5, 5)\n"));
+    ScriptedCallback cb;
+    cb.answer = damagedAnswer(1);
+    EXPECT_EQ(extractAll(cb, "secret"), 1);
+    EXPECT_TRUE(cb.of(QVN_MSG_DAMAGED).empty()) << "no question when there is nothing to extract";
+    EXPECT_EQ(cb.skips(), Lines{"a.txt:5"});
+    EXPECT_EQ(folderNames(out_), Lines{"b.txt"});
+}
+
 TEST_F(Damaged, NoArchiveAtAllFailsTheRun)
 {
     const std::string contents[] = {"", "PK", std::string(100, 'x'), sampleNoise(70000, 3)};

@@ -269,7 +269,9 @@ private:
             break;
         case Outcome::Damaged:
             reporter_.trace(entry.name + ": " + result.reason);
-            if (options_.testOnly || !reporter_.askExtractDamaged(entry.name))
+            // A member found damaged before any of its data was written (its
+            // encryption header missing) has nothing to extract anyway.
+            if (options_.testOnly || !result.temp || !reporter_.askExtractDamaged(entry.name))
                 return skip(entry, QVN_SKIP_DAMAGED);
             break;
         case Outcome::CannotRead:
