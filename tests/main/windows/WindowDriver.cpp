@@ -500,6 +500,8 @@ private:
         const std::string before = readFile(demo_ / "D/zZipBackup/Merovan.zip");
         click(panelControl(ids::Button3));
         const HWND dialog = program.waitForWindow(classes::ProgressDialog, L"qvnlink");
+        // Found as soon as it is made; it is placed before it is shown.
+        check(waitUntil([&] { return ::IsWindowVisible(dialog) != FALSE; }), "the progress dialog is not shown");
         RECT client{};
         ::GetClientRect(dialog, &client);
         check(client.right == 300 && client.bottom == 100, "the progress dialog's client area is " +
